@@ -1,0 +1,13 @@
+#include <QApplication>
+
+#include "app/mainwindow.h"
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName("Velmora");
+    QApplication::setOrganizationName("Velmora");
+    QApplication::setApplicationVersion(VELMORA_VERSION);
+    velmora::MainWindow window;
+    window.show();
+    return app.exec();
+}

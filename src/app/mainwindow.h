@@ -1,0 +1,100 @@
+#pragma once
+// The one window of the application: a tab control with the settings,
+// globe, sky, sun, forecast and info tabs, the one-second clock tick and
+// the shared state every view reads.
+
+#include <QTimer>
+#include <QWidget>
+
+#include "app/appstate.h"
+#include "app/tickengine.h"
+
+class QTabWidget;
+class QLabel;
+
+namespace velmora {
+
+class GlobeTab;
+class SkyTab;
+class SunTab;
+class ForecastTab;
+class InfoTab;
+class SettingsTab;
+
+enum TabIndex { kTabSettings = 0, kTabGlobe = 1, kTabSky = 2, kTabSun = 3, kTabForecast = 4, kTabInfo = 5 };
+
+class MainWindow : public QWidget, private TickHooks {
+    Q_OBJECT
+public:
+    // `clock` gives the real time in UT; tests pass their own.
+    explicit MainWindow(TickEngine::Clock clock = {}, QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    void ShowStatus(const QString& text);
+
+    // One tick of the clock; the timer calls it every second.
+    void Timer1Timer();
+
+    TickEngine& Engine() { return engine_; }
+    const SkyNow& Sky() const { return sky_; }
+    const KpState& Kp() const { return kp_; }
+    const Ephemeris& Bodies() const { return eph_; }
+    QTabWidget* Tabs() const { return tabs_; }
+    QTimer& Timer() { return timer1_; }
+
+    // Chosen-time handlers.
+    void DateEdit1Change();
+    void DateEdit1CheckChanged(bool checked);
+    void TimeOfDay1Click(int secondsOfDay);
+    void Image29Click();  // "now"
+
+protected:
+    void showEvent(class QShowEvent* e) override;
+    void resizeEvent(class QResizeEvent* e) override;
+    void closeEvent(class QCloseEvent* e) override;
+
+private:
+    void FormActivate();
+    void FormResize();
+    void FormCloseQuery();
+    void HandleAppEvent(int oldState, int newState);
+    void TabControl1Change(int index);
+    void Delay(int seconds);
+
+    void SetTimeSliders(TDateTime t);
+    void UpdateKpTexts();
+
+    // TickHooks
+    void InitializeViews() override;
+    void FlyToStation() override;
+    bool DateBoxChecked() override;
+    void FollowForecastKp(TDateTime t) override;
+    void UpdateWarningIcons() override;
+    void UpdateBodies(TDateTime t) override;
+    void PlaceBodies() override;
+    void UpdateTexts() override;
+    void ForecastRefresh() override;
+    void DeferredDownloads() override;
+    void HeavyRefresh() override;
+    void EveryTickViews() override;
+    void ExpireMessages() override;
+    void SnapshotStep() override;
+
+    TickEngine engine_;
+    QTimer timer1_;
+    Ephemeris eph_;
+    SkyNow sky_;
+    KpState kp_;
+    ObserverState observer_;
+    int appState_ = -1;
+
+    QTabWidget* tabs_;
+    SettingsTab* settings_;
+    GlobeTab* globe_;
+    SkyTab* sky_tab_;
+    SunTab* sun_;
+    ForecastTab* forecast_;
+    InfoTab* info_;
+};
+
+}  // namespace velmora

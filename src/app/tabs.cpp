@@ -1,0 +1,155 @@
+#include "app/tabs.h"
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTimeEdit>
+#include <QTimeZone>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace velmora {
+
+PlaceholderView::PlaceholderView(const QString& caption, QWidget* parent)
+    : QWidget(parent), caption_(caption) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void PlaceholderView::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    QLinearGradient g(0, 0, 0, height());
+    g.setColorAt(0, QColor(2, 6, 23));
+    g.setColorAt(1, QColor(10, 24, 55));
+    p.fillRect(rect(), g);
+    p.setPen(QColor(120, 140, 170));
+    p.drawText(rect(), Qt::AlignCenter, caption_);
+}
+
+static const ViewTabNames kGlobeNames{"Text1",       "Text3",     "Text5",  "Text2",
+                                      "Text10",      "Rectangle5", "Text15", "TimeOfDay1",
+                                      "Image29",     "Image43"};
+static const ViewTabNames kSkyNames{"RecText5",  "RecText2",   "Text4",  "RecText1",
+                                    "Rectext6",  "Rectangle6", "Text16", "TimeOfDay2",
+                                    "Image30",   "Image44"};
+
+GlobeTab::GlobeTab(QWidget* parent) : ViewTab(kGlobeNames, parent) {
+    setObjectName("TabItem1");
+    setView(new PlaceholderView("Globe view"));
+}
+
+SkyTab::SkyTab(QWidget* parent) : ViewTab(kSkyNames, parent) {
+    setObjectName("TabItem5");
+    setView(new PlaceholderView("All-sky view"));
+}
+
+SunTab::SunTab(QWidget* parent) : QWidget(parent) {
+    setObjectName("TabItem7");
+    auto* l = new QVBoxLayout(this);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->addWidget(new PlaceholderView("Sun view"));
+}
+
+ForecastTab::ForecastTab(QWidget* parent) : QWidget(parent) {
+    setObjectName("TabItem6");
+    auto* l = new QVBoxLayout(this);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->addWidget(new PlaceholderView("Kp forecast"));
+}
+
+InfoTab::InfoTab(QWidget* parent) : QWidget(parent) {
+    setObjectName("TabItem4");
+    auto* l = new QVBoxLayout(this);
+    auto* loading = new QLabel("Loads information ...");
+    loading->setObjectName("Label56");
+    loading->setAlignment(Qt::AlignCenter);
+    l->addWidget(loading);
+}
+
+SettingsTab::SettingsTab(QWidget* parent) : QWidget(parent) {
+    setObjectName("TabItem3");
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    pages_ = new QStackedWidget(this);
+    pages_->setObjectName("TabControl2");
+    outer->addWidget(pages_);
+
+    // Page "Settings".
+    auto* page1 = new QWidget;
+    page1->setObjectName("TabitemSetting1");
+    auto* v1 = new QVBoxLayout(page1);
+    auto* title1 = new QLabel("Settings");
+    title1->setObjectName("SettingsTitle");
+    QFont tf = title1->font();
+    tf.setPointSizeF(tf.pointSizeF() * 1.4);
+    tf.setBold(true);
+    title1->setFont(tf);
+    v1->addWidget(title1);
+
+    auto* timeBox = new QGroupBox("Specific time (UT)");
+    timeBox->setObjectName("SpecificTime");
+    auto* form = new QFormLayout(timeBox);
+    dateCheck_ = new QCheckBox("Show this time instead of now");
+    dateCheck_->setObjectName("DateEdit1Check");
+    dateEdit_ = new QDateEdit;
+    dateEdit_->setObjectName("DateEdit1");
+    dateEdit_->setDisplayFormat("dd.MM.yyyy");
+    dateEdit_->setCalendarPopup(true);
+    dateEdit_->setTimeSpec(Qt::UTC);
+    timeEdit_ = new QTimeEdit;
+    timeEdit_->setObjectName("TimeEdit1");
+    timeEdit_->setDisplayFormat("HH:mm:ss");
+    form->addRow(dateCheck_);
+    form->addRow("Date", dateEdit_);
+    form->addRow("Time", timeEdit_);
+    v1->addWidget(timeBox);
+
+    auto* options = new QPushButton("Options  \u2192  Advanced");
+    options->setObjectName("ListBoxItem16");
+    options->setFlat(true);
+    v1->addWidget(options);
+    v1->addStretch(1);
+    label11_ = new QLabel;
+    label11_->setObjectName("Label11");
+    label11_->setWordWrap(true);
+    v1->addWidget(label11_);
+    pages_->addWidget(page1);
+
+    // Page "Advanced".
+    auto* page2 = new QWidget;
+    page2->setObjectName("TabitemSetting2");
+    auto* v2 = new QVBoxLayout(page2);
+    auto* head = new QHBoxLayout;
+    auto* back = new QToolButton;
+    back->setObjectName("Image32");
+    back->setArrowType(Qt::LeftArrow);
+    back->setToolTip("Back to Settings");
+    auto* title2 = new QLabel("Advanced");
+    title2->setObjectName("AdvancedTitle");
+    title2->setFont(tf);
+    head->addWidget(back);
+    head->addWidget(title2, 1);
+    v2->addLayout(head);
+    v2->addStretch(1);
+    label16_ = new QLabel;
+    label16_->setObjectName("Label16");
+    label16_->setWordWrap(true);
+    v2->addWidget(label16_);
+    pages_->addWidget(page2);
+
+    connect(options, &QPushButton::clicked, this, &SettingsTab::ListBoxItem16Click);
+    connect(back, &QToolButton::clicked, this, &SettingsTab::Image32Click);
+    connect(dateEdit_, &QDateEdit::dateChanged, this, [this] { emit chosenTimeEdited(); });
+    connect(timeEdit_, &QTimeEdit::timeChanged, this, [this] { emit chosenTimeEdited(); });
+    connect(dateCheck_, &QCheckBox::toggled, this, &SettingsTab::dateCheckChanged);
+}
+
+void SettingsTab::ShowFirstPage() { pages_->setCurrentIndex(0); }
+void SettingsTab::ListBoxItem16Click() { pages_->setCurrentIndex(1); }
+void SettingsTab::Image32Click() { pages_->setCurrentIndex(0); }
+
+}  // namespace velmora

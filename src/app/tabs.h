@@ -1,0 +1,90 @@
+#pragma once
+// The six tabs of the main window. Each tab owns its controls; the main
+// window composes them and owns the shared state.
+
+#include <QWidget>
+
+#include "app/viewtab.h"
+
+class QCheckBox;
+class QDateEdit;
+class QLabel;
+class QStackedWidget;
+class QTimeEdit;
+
+namespace velmora {
+
+// A dark view with a caption, standing in for a view still to be built.
+class PlaceholderView : public QWidget {
+public:
+    PlaceholderView(const QString& caption, QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(class QPaintEvent*) override;
+
+private:
+    QString caption_;
+};
+
+class GlobeTab : public ViewTab {
+    Q_OBJECT
+public:
+    explicit GlobeTab(QWidget* parent = nullptr);
+};
+
+class SkyTab : public ViewTab {
+    Q_OBJECT
+public:
+    explicit SkyTab(QWidget* parent = nullptr);
+};
+
+class SunTab : public QWidget {
+    Q_OBJECT
+public:
+    explicit SunTab(QWidget* parent = nullptr);
+};
+
+class ForecastTab : public QWidget {
+    Q_OBJECT
+public:
+    explicit ForecastTab(QWidget* parent = nullptr);
+};
+
+class InfoTab : public QWidget {
+    Q_OBJECT
+public:
+    explicit InfoTab(QWidget* parent = nullptr);
+};
+
+// Settings: two pages in an inner stack without visible tabs, "Settings"
+// (station, specific time, options) and "Advanced".
+class SettingsTab : public QWidget {
+    Q_OBJECT
+public:
+    explicit SettingsTab(QWidget* parent = nullptr);
+
+    QStackedWidget* pages() const { return pages_; }
+    QLabel* settingsMessage() const { return label11_; }
+    QLabel* advancedMessage() const { return label16_; }
+    QCheckBox* dateCheck() const { return dateCheck_; }
+    QDateEdit* dateEdit() const { return dateEdit_; }
+    QTimeEdit* timeEdit() const { return timeEdit_; }
+
+    void ShowFirstPage();
+    void ListBoxItem16Click();  // "Advanced" row
+    void Image32Click();        // back arrow
+
+signals:
+    void chosenTimeEdited();           // date or time editor changed
+    void dateCheckChanged(bool checked);
+
+private:
+    QStackedWidget* pages_;
+    QLabel* label11_;
+    QLabel* label16_;
+    QCheckBox* dateCheck_;
+    QDateEdit* dateEdit_;
+    QTimeEdit* timeEdit_;
+};
+
+}  // namespace velmora

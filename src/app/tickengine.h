@@ -1,0 +1,72 @@
+#pragma once
+// The one-second clock tick: which instant the views show, and when the
+// first-tick initialisation, the heavy refresh (every fifteenth tick), the
+// hourly forecast refresh and the deferred downloads run. The engine owns
+// the counters and calls the views through TickHooks, so the whole cycle
+// can be stepped in a test with an injected clock and no window.
+
+#include <functional>
+
+#include "common/datetime.h"
+
+namespace velmora {
+
+struct ClockState {
+    TDateTime ClockTime = 0;   // the instant every view shows (UT)
+    TDateTime ChosenTime = 0;  // the instant the user chose
+    bool ManualOverride = false;
+    int TimeMode = 0;          // 0 real time, 1 editors, 2 Kp gauge, 3 slider or plot click
+    int RefreshCounter = 0;    // a heavy refresh runs when it exceeds 14
+    int ForecastCounter = 0;   // a forecast refresh runs when it exceeds 3599
+    int TickCounter = 0;       // deferred downloads run when it equals 10
+    int SiteCounter = 0, TabCounter = 0;  // position of the snapshot cycle
+    int StartupState = -1;     // -1 created, 0 shown, 1 first tick done
+};
+
+// What a tick asks of the application, in the order it asks.
+class TickHooks {
+public:
+    virtual ~TickHooks() = default;
+    // First tick only, before anything else.
+    virtual void InitializeViews() = 0;
+    virtual void FlyToStation() = 0;
+    // True while the date editor's check box is ticked (chosen time).
+    virtual bool DateBoxChecked() = 0;
+    // Kp from the forecast slot of the instant (only without manual override).
+    virtual void FollowForecastKp(TDateTime t) = 0;
+    virtual void UpdateWarningIcons() = 0;
+    virtual void UpdateBodies(TDateTime t) = 0;
+    // Heavy-refresh tick, before the texts: re-place Sun, Moon, planets.
+    virtual void PlaceBodies() = 0;
+    virtual void UpdateTexts() = 0;
+    virtual void ForecastRefresh() = 0;
+    virtual void DeferredDownloads() = 0;
+    virtual void HeavyRefresh() = 0;
+    virtual void EveryTickViews() = 0;   // satellites and the visible sky picture
+    virtual void ExpireMessages() = 0;   // settings messages, globe hint
+    virtual void SnapshotStep() = 0;
+};
+
+class TickEngine {
+public:
+    using Clock = std::function<TDateTime()>;  // the real clock in UT
+
+    explicit TickEngine(Clock clock);
+
+    ClockState& State() { return state_; }
+    const ClockState& State() const { return state_; }
+    TDateTime Now() const { return clock_(); }
+
+    // One tick, in the fixed order of the cycle.
+    void Step(TickHooks& hooks);
+
+    // Handlers anywhere in the application ask for a heavy refresh on the
+    // next tick this way.
+    void RequestHeavyRefresh() { state_.RefreshCounter = 15; }
+
+private:
+    Clock clock_;
+    ClockState state_;
+};
+
+}  // namespace velmora

@@ -1,0 +1,57 @@
+#include "cli/commands.h"
+
+#include <exception>
+#include <ostream>
+
+#include "cli/args.h"
+
+namespace velmora::cli {
+
+const std::vector<Command>& Commands() {
+    static const std::vector<Command> commands = {
+        {"ephemeris", &Ephemeris, "positions of the Sun, Moon and planets for a time and place",
+         "velmora-cli ephemeris --utc YYYY-MM-DDTHH:MM:SS --lat DEG --lon DEG\n"
+         "  Prints JD, GST (degrees) and apparent solar time, then per body:\n"
+         "  <Name> RA=<deg> DEC=<deg> DIST=<au> FOV=<deg> AZ=<deg> EL=<deg> PHASE=<percent>"},
+    };
+    return commands;
+}
+
+namespace {
+void PrintHelp(std::ostream& out) {
+    out << "velmora-cli: command-line access to the Velmora models\n\n"
+           "usage: velmora-cli <command> [options]\n"
+           "       velmora-cli <command> --help\n\ncommands:\n";
+    for (const Command& c : Commands()) out << "  " << c.name << "  " << c.summary << "\n";
+}
+}  // namespace
+
+int RunCli(const Words& argv, std::ostream& out, std::ostream& err) {
+    if (argv.empty() || argv[0] == "--help" || argv[0] == "-h" || argv[0] == "help") {
+        PrintHelp(argv.empty() ? err : out);
+        return argv.empty() ? 2 : 0;
+    }
+    for (const Command& c : Commands()) {
+        if (argv[0] != c.name) continue;
+        const Words rest(argv.begin() + 1, argv.end());
+        for (const std::string& w : rest) {
+            if (w == "--help" || w == "-h") {
+                out << c.usage << "\n";
+                return 0;
+            }
+        }
+        try {
+            return c.run(rest, out);
+        } catch (const UsageError& e) {
+            err << "velmora-cli " << c.name << ": " << e.what() << "\n";
+            return 2;
+        } catch (const std::exception& e) {
+            err << "velmora-cli " << c.name << ": " << e.what() << "\n";
+            return 1;
+        }
+    }
+    err << "velmora-cli: unknown command '" << argv[0] << "' (try --help)\n";
+    return 2;
+}
+
+}  // namespace velmora::cli

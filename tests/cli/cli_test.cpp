@@ -1,0 +1,92 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <sstream>
+
+#include "cli/commands.h"
+
+using namespace velmora::cli;
+
+namespace {
+struct Result {
+    int code;
+    std::string out, err;
+};
+Result RunWords(const Words& words) {
+    std::ostringstream out, err;
+    const int code = RunCli(words, out, err);
+    return {code, out.str(), err.str()};
+}
+// "Name KEY=value ..." lines into a map of maps.
+std::map<std::string, std::map<std::string, double>> ParseBodies(const std::string& text) {
+    std::map<std::string, std::map<std::string, double>> out;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream ls(line);
+        std::string name, kv;
+        ls >> name;
+        while (ls >> kv) {
+            const auto eq = kv.find('=');
+            if (eq != std::string::npos) out[name][kv.substr(0, eq)] = std::stod(kv.substr(eq + 1));
+        }
+    }
+    return out;
+}
+}  // namespace
+
+TEST(Cli, EphemerisAtJ2000) {
+    const Result r = RunWords({"ephemeris", "--utc", "2000-01-01T12:00:00", "--lat", "0", "--lon", "0"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    std::istringstream in(r.out);
+    std::string key;
+    double jd = 0, gst = 0;
+    in >> key >> jd;
+    EXPECT_EQ(key, "JD");
+    EXPECT_DOUBLE_EQ(jd, 2451545.0);
+    in >> key >> gst;
+    EXPECT_EQ(key, "GST");
+    EXPECT_NEAR(gst, 280.46061837, 1e-6);
+    const auto bodies = ParseBodies(r.out);
+    ASSERT_TRUE(bodies.count("Sun"));
+    EXPECT_NEAR(bodies.at("Sun").at("RA"), 281.3, 0.1);
+    EXPECT_NEAR(bodies.at("Sun").at("DEC"), -23.0, 0.1);
+    EXPECT_NEAR(bodies.at("Sun").at("FOV"), 0.5329, 5e-5);
+    EXPECT_EQ(bodies.at("Sun").at("DIST"), 1.0);
+    for (const char* name : {"Moon", "Mercury", "Venus", "Mars", "Jupiter", "Saturn", "Uranus",
+                             "Neptune", "Pluto"})
+        EXPECT_TRUE(bodies.count(name)) << name;
+}
+
+TEST(Cli, BadInputGivesOneLineAndNonZeroExit) {
+    const Words bad[] = {
+        {"ephemeris", "--utc", "yesterday", "--lat", "0", "--lon", "0"},
+        {"ephemeris", "--utc", "2000-02-30T12:00:00", "--lat", "0", "--lon", "0"},
+        {"ephemeris", "--utc", "2000-01-01T12:00:00", "--lat", "91", "--lon", "0"},
+        {"ephemeris", "--utc", "2000-01-01T12:00:00", "--lat", "abc", "--lon", "0"},
+        {"ephemeris", "--utc", "2000-01-01T12:00:00", "--lat", "0"},
+        {"ephemeris", "--utc", "2000-01-01T12:00:00", "--lat", "0", "--lon", "0", "--bogus", "1"},
+        {"ephemeris", "--utc"},
+        {"nosuchcommand"},
+        {},
+    };
+    for (const Words& w : bad) {
+        const Result r = RunWords(w);
+        EXPECT_NE(r.code, 0);
+        EXPECT_TRUE(r.out.empty());
+        ASSERT_FALSE(r.err.empty());
+        if (!w.empty()) {
+            // One line of message.
+            EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+        }
+    }
+}
+
+TEST(Cli, HelpListsTheCommands) {
+    Result r = RunWords({"--help"});
+    EXPECT_EQ(r.code, 0);
+    EXPECT_NE(r.out.find("ephemeris"), std::string::npos);
+    r = RunWords({"ephemeris", "--help"});
+    EXPECT_EQ(r.code, 0);
+    EXPECT_NE(r.out.find("--utc"), std::string::npos);
+}
