@@ -1,5 +1,6 @@
 #include "cli/commands.h"
 
+#include <algorithm>
 #include <exception>
 #include <ostream>
 
@@ -7,14 +8,23 @@
 
 namespace velmora::cli {
 
-const std::vector<Command>& Commands() {
-    static const std::vector<Command> commands = {
-        {"ephemeris", &Ephemeris, "positions of the Sun, Moon and planets for a time and place",
-         "velmora-cli ephemeris --utc YYYY-MM-DDTHH:MM:SS --lat DEG --lon DEG\n"
-         "  Prints JD, GST (degrees) and apparent solar time, then per body:\n"
-         "  <Name> RA=<deg> DEC=<deg> DIST=<au> FOV=<deg> AZ=<deg> EL=<deg> PHASE=<percent>"},
-    };
+namespace {
+std::vector<Command>& Registry() {
+    static std::vector<Command> commands;
     return commands;
+}
+}  // namespace
+
+bool RegisterCommand(const Command& c) {
+    auto& r = Registry();
+    auto pos = std::find_if(r.begin(), r.end(),
+                            [&](const Command& o) { return std::string(o.name) > c.name; });
+    r.insert(pos, c);
+    return true;
+}
+
+const std::vector<Command>& Commands() {
+    return Registry();
 }
 
 namespace {

@@ -18,9 +18,17 @@ struct Command {
     const char* usage;
 };
 
-int Ephemeris(const Words& args, std::ostream& out);
-
+// All registered commands, sorted by name.
 const std::vector<Command>& Commands();
+// Adds a command; used through VELMORA_CLI_COMMAND at static-init time.
+bool RegisterCommand(const Command& c);
+
+#define VELMORA_CLI_CONCAT2(a, b) a##b
+#define VELMORA_CLI_CONCAT(a, b) VELMORA_CLI_CONCAT2(a, b)
+// VELMORA_CLI_COMMAND("name", function, "summary", "usage text")
+#define VELMORA_CLI_COMMAND(name, fn, summary, usage)                            \
+    static const bool VELMORA_CLI_CONCAT(velmora_cli_registered_, __LINE__) =   \
+        ::velmora::cli::RegisterCommand({name, fn, summary, usage})
 // Runs a whole command line (argv without the program name); messages for
 // the user go to `err`. Returns the process exit code.
 int RunCli(const Words& argv, std::ostream& out, std::ostream& err);

@@ -7,6 +7,7 @@
 
 namespace velmora::cli {
 
+namespace {
 int Ephemeris(const Words& words, std::ostream& out) {
     const Args args(words, {"utc", "lat", "lon"});
     if (!args.Positional().empty()) throw UsageError("unexpected argument '" + args.Positional()[0] + "'");
@@ -31,5 +32,13 @@ int Ephemeris(const Words& words, std::ostream& out) {
     }
     return 0;
 }
+
+}  // namespace
+
+VELMORA_CLI_COMMAND("ephemeris", &Ephemeris,
+                    "positions of the Sun, Moon and planets for a time and place",
+                    "velmora-cli ephemeris --utc YYYY-MM-DDTHH:MM:SS --lat DEG --lon DEG\n"
+                    "  Prints JD, GST (degrees) and apparent solar time, then per body:\n"
+                    "  <Name> RA=<deg> DEC=<deg> DIST=<au> FOV=<deg> AZ=<deg> EL=<deg> PHASE=<percent>");
 
 }  // namespace velmora::cli
