@@ -1,0 +1,79 @@
+#pragma once
+// The one HTTP client of the application. Every download from the data
+// server first asks for "/index.html"; an answer of 400 or more there means
+// "no connection" and the data file is not requested. Transfers run in Qt's
+// network threads; results arrive on the thread that started them (the
+// main thread) through a callback.
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+#include <functional>
+#include <memory>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+
+namespace velmora {
+
+struct FetchResult {
+    enum class Outcome {
+        Ok,            // probe and file answered below 400
+        NoConnection,  // the server could not be reached at all (probe failed or timed out)
+        ProbeRejected, // the probe answered 400 or more
+        FileFailed,    // the file request failed, timed out or answered 400 or more
+    };
+    Outcome outcome = Outcome::NoConnection;
+    int probeStatus = 0;  // HTTP status of the probe (0 without an answer)
+    int status = 0;       // HTTP status of the file request (0 without an answer)
+    QByteArray body;      // the file, when outcome is Ok
+    QString error;        // what went wrong, for logs and tests
+};
+
+struct ClientOptions {
+    int connectTimeoutMs = 5000;    // until the request is on the wire
+    int responseTimeoutMs = 15000;  // longest silence while waiting for data
+    qint64 maxBodyBytes = 32 * 1024 * 1024;  // larger answers are refused
+};
+
+class DataServerClient : public QObject {
+    Q_OBJECT
+public:
+    // `baseUrl` is the server's address without a trailing slash, for
+    // example "https://example.org" or "http://127.0.0.1:8080" in tests.
+    explicit DataServerClient(QString baseUrl, ClientOptions options = {}, QObject* parent = nullptr);
+    ~DataServerClient() override;
+
+    void setBaseUrl(const QString& baseUrl);
+    QString baseUrl() const { return baseUrl_; }
+    const ClientOptions& options() const { return options_; }
+
+    // Probe, then the file at `path` (relative to the base address; a
+    // leading slash is allowed). `done` runs exactly once, on this object's
+    // thread.
+    void Fetch(const QString& path, std::function<void(const FetchResult&)> done);
+    // The same, waiting in a local event loop (the window stays alive).
+    FetchResult FetchNow(const QString& path);
+
+    // A plain GET of any address: reachable when it answers below 400.
+    void CheckReachable(const QUrl& url, std::function<void(bool reachable)> done);
+
+    // The full address of a path on the server.
+    QUrl UrlFor(const QString& path) const;
+
+private:
+    struct Reply {
+        int status = 0;
+        QByteArray body;
+        bool ok = false;  // finished without network error, time-out or size limit
+        QString error;
+    };
+    void Get(const QUrl& url, std::function<void(const Reply&)> done);
+
+    QString baseUrl_;
+    ClientOptions options_;
+    QNetworkAccessManager* nam_;
+};
+
+}  // namespace velmora

@@ -1,0 +1,71 @@
+#include "net/hostconfig.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QTextStream>
+
+namespace velmora {
+
+const char* const kHostConfigFileName = "VLMRHOST.txt";
+
+HostConfig ReadHostConfig(const QString& path) {
+    HostConfig c;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) return c;
+    while (!f.atEnd()) {
+        const QString line = QString::fromUtf8(f.readLine(4096)).trimmed();
+        if (line.isEmpty() || line.startsWith('#')) continue;
+        const int eq = line.indexOf('=');
+        if (eq <= 0) continue;
+        const QString key = line.left(eq).trimmed();
+        const QString value = line.mid(eq + 1).trimmed();
+        bool ok = false;
+        if (key == "data_server") c.dataServer = value;
+        else if (key == "encyclopedia") c.encyclopedia = value;
+        else if (key == "satellite_info") c.satelliteInfo = value;
+        else if (key == "reverse_geocoding") c.reverseGeocoding = value;
+        else if (key == "weather_map") c.weatherMap = value;
+        else if (key == "forecast_service") c.forecastService = value;
+        else if (key == "demo_video") c.demoVideo = value;
+        else if (key == "connect_timeout_ms") {
+            const int v = value.toInt(&ok);
+            if (ok && v > 0) c.connectTimeoutMs = v;
+        } else if (key == "response_timeout_ms") {
+            const int v = value.toInt(&ok);
+            if (ok && v > 0) c.responseTimeoutMs = v;
+        }
+    }
+    while (c.dataServer.endsWith('/')) c.dataServer.chop(1);
+    return c;
+}
+
+QString HostConfigText(const HostConfig& c) {
+    QString s;
+    QTextStream o(&s);
+    o << "# Velmora addresses. Edit and restart Velmora to use them.\n"
+         "# data_server: the server that publishes the Kp forecast, alerts, the all-sky\n"
+         "# camera list and the element sets (paths /index.html, Quicklooks/Orbelin/...).\n"
+      << "data_server = " << c.dataServer << "\n"
+      << "# Web pages opened in your browser.\n"
+      << "encyclopedia = " << c.encyclopedia << "\n"
+      << "satellite_info = " << c.satelliteInfo << "\n"
+      << "reverse_geocoding = " << c.reverseGeocoding << "\n"
+      << "weather_map = " << c.weatherMap << "\n"
+      << "forecast_service = " << c.forecastService << "\n"
+      << "demo_video = " << c.demoVideo << "\n"
+      << "# Network time-outs in milliseconds.\n"
+      << "connect_timeout_ms = " << c.connectTimeoutMs << "\n"
+      << "response_timeout_ms = " << c.responseTimeoutMs << "\n";
+    return s;
+}
+
+bool EnsureHostConfig(const QString& path) {
+    if (QFileInfo::exists(path)) return true;
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly)) return false;
+    f.write(HostConfigText(HostConfig{}).toUtf8());
+    return f.commit();
+}
+
+}  // namespace velmora

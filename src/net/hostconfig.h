@@ -1,0 +1,35 @@
+#pragma once
+// The addresses Velmora talks to, kept in a plain-text file in the data
+// folder ("key = value" lines, "#" comments) so a user can point the
+// application at their own data server. A missing file is written from the
+// built-in defaults; unknown keys are ignored, missing keys keep defaults.
+
+#include <QString>
+
+namespace velmora {
+
+struct HostConfig {
+    // Base address of the data server (forecast, alerts, cameras, element
+    // sets). The built-in value is a placeholder that fails cleanly until
+    // the user sets a real server.
+    QString dataServer = "https://data-server.invalid";
+    QString encyclopedia = "https://en.m.wikipedia.org";
+    QString satelliteInfo = "https://satellite-info.invalid";  // set to a satellite-information site
+    QString reverseGeocoding = "https://nominatim.openstreetmap.org";
+    QString weatherMap = "https://www.yr.no";
+    QString forecastService = "https://www.swpc.noaa.gov";
+    QString demoVideo = "https://video.invalid";  // set to the demonstration video
+    int connectTimeoutMs = 5000;
+    int responseTimeoutMs = 15000;
+};
+
+extern const char* const kHostConfigFileName;  // "VLMRHOST.txt"
+
+// Reads the file; a missing or unreadable file gives the defaults.
+HostConfig ReadHostConfig(const QString& path);
+// Text of the file for a configuration, with comments explaining each key.
+QString HostConfigText(const HostConfig& c);
+// Writes the defaults when the file is missing. False when it cannot.
+bool EnsureHostConfig(const QString& path);
+
+}  // namespace velmora

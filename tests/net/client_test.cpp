@@ -1,0 +1,121 @@
+#include <gtest/gtest.h>
+
+#include <QEventLoop>
+#include <QFile>
+#include <QTcpServer>
+#include <QTemporaryDir>
+
+#include "net/dataserverclient.h"
+#include "net/hostconfig.h"
+#include "support/httpserver.h"
+
+using namespace velmora;
+using Outcome = FetchResult::Outcome;
+
+namespace {
+ClientOptions FastOptions() {
+    ClientOptions o;
+    o.connectTimeoutMs = 1000;
+    o.responseTimeoutMs = 600;
+    return o;
+}
+const char* kFile = "/Quicklooks/Orbelin/Kp3DsDecimal.txt";
+}  // namespace
+
+TEST(DataServerClient, ProbeThenFileWithFaults) {
+    struct Case {
+        const char* name;
+        test::Route probe;
+        test::Route file;
+        Outcome outcome;
+        int fileHits;
+    };
+    const QByteArray body = "14.12.2026 00:00:00\n2.33\n";
+    const Case cases[] = {
+        {"ok", {200, "ok"}, {200, body}, Outcome::Ok, 1},
+        {"empty body", {200, "ok"}, {200, ""}, Outcome::Ok, 1},
+        {"garbage", {200, "ok"}, {200, QByteArray("\x00\xff\xfe garbage\x01", 13)}, Outcome::Ok, 1},
+        {"probe 404", {404, "no"}, {200, body}, Outcome::ProbeRejected, 0},
+        {"probe 500", {500, "no"}, {200, body}, Outcome::ProbeRejected, 0},
+        {"probe 399 counts as up", {399, "odd"}, {200, body}, Outcome::Ok, 1},
+        {"probe dropped", {200, "", 0, false, true}, {200, body}, Outcome::NoConnection, 0},
+        {"probe slower than the time-out", {200, "ok", 2500}, {200, body}, Outcome::NoConnection, 0},
+        {"file 404", {200, "ok"}, {404, "missing"}, Outcome::FileFailed, 1},
+        {"file 500", {200, "ok"}, {500, "broken"}, Outcome::FileFailed, 1},
+        {"file cut short", {200, "ok"}, {200, body, 0, true}, Outcome::FileFailed, 1},
+        {"file slower than the time-out", {200, "ok"}, {200, body, 2500}, Outcome::FileFailed, 1},
+    };
+    for (const Case& c : cases) {
+        test::HttpServer server;
+        server.set("/index.html", c.probe);
+        server.set(kFile, c.file);
+        DataServerClient client(server.baseUrl(), FastOptions());
+        const FetchResult r = client.FetchNow("Quicklooks/Orbelin/Kp3DsDecimal.txt");
+        EXPECT_EQ(static_cast<int>(r.outcome), static_cast<int>(c.outcome)) << c.name << ": " << r.error.toStdString();
+        // Qt's client retries once when a connection closes without an answer.
+        EXPECT_EQ(server.hits("/index.html"), c.probe.drop ? 2 : 1) << c.name;
+        EXPECT_EQ(server.hits(kFile), c.fileHits) << c.name;
+        if (c.outcome == Outcome::Ok) EXPECT_EQ(r.body, c.file.body) << c.name;
+        if (c.outcome != Outcome::Ok) EXPECT_TRUE(r.body.isEmpty()) << c.name;
+    }
+}
+
+TEST(DataServerClient, RefusedConnection) {
+    // A port that was just free: nothing listens there.
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+    const quint16 port = probe.serverPort();
+    probe.close();
+    DataServerClient client(QString("http://127.0.0.1:%1").arg(port), FastOptions());
+    const FetchResult r = client.FetchNow("/Quicklooks/Orbelin/Message.txt");
+    EXPECT_EQ(r.outcome, Outcome::NoConnection);
+    EXPECT_EQ(r.probeStatus, 0);
+}
+
+TEST(DataServerClient, PathsAndSchemes) {
+    DataServerClient client("https://example.org/");
+    EXPECT_EQ(client.UrlFor("Quicklooks/a.txt").toString(), "https://example.org/Quicklooks/a.txt");
+    EXPECT_EQ(client.UrlFor("/Quicklooks/a.txt").toString(), "https://example.org/Quicklooks/a.txt");
+    EXPECT_EQ(client.UrlFor("//Quicklooks/TLE/cubesat.txt").toString(),
+              "https://example.org//Quicklooks/TLE/cubesat.txt");
+    // Anything but http and https is never requested.
+    DataServerClient odd("file:///etc");
+    const FetchResult r = odd.FetchNow("/passwd");
+    EXPECT_EQ(r.outcome, Outcome::NoConnection);
+}
+
+TEST(DataServerClient, ReachabilityOfPages) {
+    test::HttpServer server;
+    server.setBody("/wiki/Aurora", "page");
+    DataServerClient client(server.baseUrl(), FastOptions());
+    for (auto [path, expected] : {std::pair{"/wiki/Aurora", true}, std::pair{"/wiki/Missing", false}}) {
+        bool got = !expected;
+        bool done = false;
+        QEventLoop loop;
+        client.CheckReachable(QUrl(server.baseUrl() + path), [&](bool ok) {
+            got = ok;
+            done = true;
+            loop.quit();
+        });
+        if (!done) loop.exec();
+        EXPECT_EQ(got, expected) << path;
+    }
+}
+
+TEST(HostConfig, DefaultsWrittenAndEditsRead) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(kHostConfigFileName);
+    ASSERT_TRUE(EnsureHostConfig(path));
+    HostConfig c = ReadHostConfig(path);
+    EXPECT_EQ(c.dataServer, HostConfig{}.dataServer);
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::Append));
+    f.write("data_server = http://127.0.0.1:9/\nresponse_timeout_ms = abc\nbogus = 1\n");
+    f.close();
+    c = ReadHostConfig(path);
+    EXPECT_EQ(c.dataServer, "http://127.0.0.1:9");
+    EXPECT_EQ(c.responseTimeoutMs, HostConfig{}.responseTimeoutMs);
+    // An existing file is never overwritten by the defaults.
+    ASSERT_TRUE(EnsureHostConfig(path));
+    EXPECT_EQ(ReadHostConfig(path).dataServer, "http://127.0.0.1:9");
+}

@@ -1,0 +1,79 @@
+#include "support/httpserver.h"
+
+#include <QHostAddress>
+#include <QPointer>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+
+namespace velmora::test {
+
+HttpServer::HttpServer() : server_(new QTcpServer(this)) {
+    if (!server_->listen(QHostAddress::LocalHost, 0)) qFatal("test server cannot listen");
+    connect(server_, &QTcpServer::newConnection, this, &HttpServer::onConnection);
+}
+
+HttpServer::~HttpServer() = default;
+
+quint16 HttpServer::port() const { return server_->serverPort(); }
+
+QString HttpServer::baseUrl() const { return QString("http://127.0.0.1:%1").arg(port()); }
+
+void HttpServer::set(const QString& path, const Route& route) { routes_[path] = route; }
+
+int HttpServer::totalHits() const {
+    int n = 0;
+    for (int v : hits_) n += v;
+    return n;
+}
+
+void HttpServer::onConnection() {
+    while (QTcpSocket* s = server_->nextPendingConnection()) {
+        s->setProperty("buffer", QByteArray());
+        connect(s, &QTcpSocket::readyRead, this, [this, s] { onReadable(s); });
+        connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
+    }
+}
+
+void HttpServer::onReadable(QTcpSocket* s) {
+    QByteArray buf = s->property("buffer").toByteArray() + s->readAll();
+    // Serve every complete request in the buffer (keep-alive may pipeline).
+    for (;;) {
+        const int end = buf.indexOf("\r\n\r\n");
+        if (end < 0) break;
+        const QByteArray head = buf.left(end);
+        buf.remove(0, end + 4);
+        const QList<QByteArray> words = head.split('\n').value(0).trimmed().split(' ');
+        const QString path = words.size() >= 2 ? QString::fromLatin1(words[1]) : QString("/");
+        hits_[path] += 1;
+        log_ << path;
+        answer(s, path);
+    }
+    s->setProperty("buffer", buf);
+}
+
+void HttpServer::answer(QTcpSocket* s, const QString& path) {
+    const Route route = routes_.value(path, Route{404, "not found"});
+    QPointer<QTcpSocket> sock(s);
+    auto send = [sock, route] {
+        if (!sock) return;
+        if (route.drop) {
+            sock->abort();
+            return;
+        }
+        QByteArray reason = route.status < 400 ? "OK" : "Error";
+        QByteArray out = "HTTP/1.1 " + QByteArray::number(route.status) + " " + reason + "\r\n" +
+                         "Content-Type: text/plain\r\n" +
+                         "Content-Length: " + QByteArray::number(route.body.size()) + "\r\n";
+        if (route.cutShort) out += "Connection: close\r\n";
+        out += "\r\n";
+        out += route.cutShort ? route.body.left(route.body.size() / 2) : route.body;
+        sock->write(out);
+        sock->flush();
+        if (route.cutShort) sock->disconnectFromHost();
+    };
+    if (route.delayMs > 0) QTimer::singleShot(route.delayMs, this, send);
+    else send();
+}
+
+}  // namespace velmora::test

@@ -1,0 +1,56 @@
+#pragma once
+// A small HTTP/1.1 server on 127.0.0.1 for download tests: serves fixture
+// bodies per path and injects faults (error statuses, slow answers, bodies
+// cut short, dropped connections). Event-driven on the thread that owns it,
+// so a test waiting in an event loop is served while it waits.
+
+#include <QByteArray>
+#include <QHash>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+class QTcpServer;
+class QTcpSocket;
+
+namespace velmora::test {
+
+struct Route {
+    int status = 200;
+    QByteArray body;
+    int delayMs = 0;         // wait this long before answering
+    bool cutShort = false;   // declare the full length, send half, close
+    bool drop = false;       // close the connection without answering
+};
+
+class HttpServer : public QObject {
+    Q_OBJECT
+public:
+    HttpServer();
+    ~HttpServer() override;
+
+    quint16 port() const;
+    QString baseUrl() const;  // "http://127.0.0.1:<port>"
+
+    // Paths as requested, e.g. "/index.html". Unknown paths answer 404.
+    void set(const QString& path, const Route& route);
+    void setBody(const QString& path, const QByteArray& body) { set(path, Route{200, body}); }
+    // The usual probe page.
+    void serveIndex() { setBody("/index.html", "<html>ok</html>"); }
+
+    int hits(const QString& path) const { return hits_.value(path); }
+    int totalHits() const;
+    QStringList requested() const { return log_; }
+
+private:
+    void onConnection();
+    void onReadable(QTcpSocket* s);
+    void answer(QTcpSocket* s, const QString& path);
+
+    QTcpServer* server_;
+    QHash<QString, Route> routes_;
+    QHash<QString, int> hits_;
+    QStringList log_;
+};
+
+}  // namespace velmora::test
