@@ -16,13 +16,6 @@ struct SkyNow {
     long double AST = 0;       // apparent solar time at the observer, degrees
 };
 
-struct KpState {
-    long double Kp = 3.0L;  // the one Kp every model uses
-    long double KpNow = 3.0L, KpPlus3 = 3.0L, KpPlus6 = 3.0L;
-    bool ForecastValid = false;
-    int DownloadCount = 0;  // forecast download attempts
-};
-
 struct ObserverState {
     // The point under the globe camera: the observer of every sky and time
     // computation. Until a station is applied it is Longyearbyen.

@@ -16,8 +16,17 @@
 #include <QTimeEdit>
 #include <QVBoxLayout>
 
+#include <QDesktopServices>
+#include <QToolButton>
+#include <QUrl>
+
+#include "app/alertbanner.h"
 #include "app/appevents.h"
 #include "app/datafolder.h"
+#include "app/forecastcontroller.h"
+#include "app/kpgaugewidget.h"
+#include "net/dataserverclient.h"
+#include "spaceweather/kpplot.h"
 #include "app/qtdatetime.h"
 #include "app/resizerule.h"
 #include "app/tabs.h"
@@ -110,8 +119,19 @@ MainWindow::MainWindow(TickEngine::Clock clock, QWidget* parent)
     sky_.AST = ApparentSolarTime(sky_.GST, 0, sky_.RA_Sun);
 
     ShowStatus("Read settings ...");
-    settings_->dateEdit()->setDate(QDate(1966, 12, 10));
-    settings_->timeEdit()->setTime(QTime(0, 0));
+    EnsureDataFolder();
+    const QString hostFile = DataFolder() + "/" + kHostConfigFileName;
+    EnsureHostConfig(hostFile);
+    hosts_ = ReadHostConfig(hostFile);
+    ClientOptions net;
+    net.connectTimeoutMs = hosts_.connectTimeoutMs;
+    net.responseTimeoutMs = hosts_.responseTimeoutMs;
+    client_ = new DataServerClient(hosts_.dataServer, net, this);
+    forecastCtl_ = new ForecastController(kp_, *client_, DataFolder() + "/VLMRFCST.txt",
+                                          [this] { return engine_.Now(); }, this);
+    ReadForecastCopy();
+    alerts_.AlertNumber = -1;
+    ShowForecastTimeInEditors();
 
     connect(&timer1_, &QTimer::timeout, this, &MainWindow::Timer1Timer);
     timer1_.setInterval(1000);
@@ -125,6 +145,39 @@ MainWindow::MainWindow(TickEngine::Clock clock, QWidget* parent)
         TimeOfDay1Click(s);
     });
     connect(globe_, &ViewTab::nowClicked, this, &MainWindow::Image29Click);
+    connect(globe_->gauge(), &KpGaugeWidget::kpChosen, this,
+            [this](double kp, bool released) { GaugeKpChosen(kp, released, true); });
+    connect(sky_tab_->gauge(), &KpGaugeWidget::kpChosen, this,
+            [this](double kp, bool released) { GaugeKpChosen(kp, released, false); });
+    connect(settings_->downloadButton(), &QToolButton::clicked, forecastCtl_,
+            &ForecastController::ForceGetKp3DayButtonClick);
+    connect(forecastCtl_, &ForecastController::message, this, &MainWindow::SetSettingsMessage);
+    connect(forecastCtl_, &ForecastController::refreshStarted, this, [this] {
+        ShowForecastTimeInEditors();
+        QSignalBlocker b(settings_->dateCheck());
+        settings_->dateCheck()->setChecked(false);
+    });
+    connect(forecastCtl_, &ForecastController::upToDate, this, [this] {
+        tabs_->setTabEnabled(kTabForecast, true);
+        Make3DayKpPlot();
+        Image29Click();
+    });
+    connect(forecastCtl_, &ForecastController::applied, this, [this](bool success) {
+        if (!success) return;
+        tabs_->setTabEnabled(kTabForecast, true);
+        Make3DayKpPlot();
+        ForecastChange();
+        ShowForecastTimeInEditors();
+        Image29Click();
+    });
+    connect(forecast_->plot(), &PictureView::pressed, this, &MainWindow::Image58MouseDown);
+    connect(forecast_->webButton(), &QToolButton::clicked, this, &MainWindow::Image68Click);
+    connect(globe_->alertButton(), &QToolButton::clicked, this, &MainWindow::Image45Click);
+    connect(globe_->banner(), &AlertBanner::finished, this, [this] {
+        globe_->stormText()->setVisible(!globe_->stormText()->text().isEmpty());
+        if (!alertsDisabled_) globe_->alertButton()->show();
+        globe_->relayout();
+    });
     connect(sky_tab_, &ViewTab::nowClicked, this, &MainWindow::Image29Click);
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState s) {
         HandleAppEvent(appState_, static_cast<int>(s));
@@ -224,6 +277,8 @@ void MainWindow::Timer1Timer() {
 
 void MainWindow::InitializeViews() {
     ShowStatus("Initializes");
+    kp_.DownloadCount = 0;
+    ForecastChange();
 }
 
 void MainWindow::FlyToStation() {}
@@ -232,7 +287,14 @@ bool MainWindow::DateBoxChecked() {
     return settings_->dateCheck()->isChecked();
 }
 
-void MainWindow::FollowForecastKp(TDateTime) {}
+void MainWindow::FollowForecastKp(TDateTime t) {
+    if (!kp_.ForecastValid) return;
+    const int slot = Find3DKpIndex(kp_.Forecast, t);
+    if (slot < 0) return;
+    kp_.CurrentSlot = slot;
+    kp_.Kp = kp_.Forecast.KpValues[slot];
+    KpIndexChange();
+}
 
 void MainWindow::UpdateWarningIcons() {
     const ClockState& s = engine_.State();
@@ -268,6 +330,14 @@ void MainWindow::UpdateTexts() {
     globe_->timeText()->setText(hm);
     sky_tab_->timeText()->setText(hm);
     UpdateKpTexts();
+    if (!kp_.ForecastValid) {
+        QLabel* l11 = settings_->settingsMessage();
+        const QString status = QString::fromStdString(kp_.ForecastStatus);
+        if (l11->text() != status) {
+            l11->setText(status);
+            l11->setProperty("tag", 0);
+        }
+    }
 }
 
 void MainWindow::UpdateKpTexts() {
@@ -278,9 +348,15 @@ void MainWindow::UpdateKpTexts() {
     }
 }
 
-void MainWindow::ForecastRefresh() {}
+void MainWindow::ForecastRefresh() {
+    forecastCtl_->GetKp3DayButtonClick(false);
+}
+
 void MainWindow::DeferredDownloads() {}
-void MainWindow::HeavyRefresh() {}
+
+void MainWindow::HeavyRefresh() {
+    if (!engine_.State().ManualOverride && GetCurrentKp3Day(kp_, engine_.Now())) ForecastChange();
+}
 void MainWindow::EveryTickViews() {}
 
 void MainWindow::ExpireMessages() {
@@ -316,6 +392,7 @@ void MainWindow::DateEdit1Change() {
     s.ChosenTime = EncodeDateTime(d.year(), d.month(), d.day(), tm.hour(), tm.minute(), tm.second(),
                                   tm.msec());
     SetTimeSliders(s.ChosenTime);
+    KpIndexChange();
     engine_.RequestHeavyRefresh();
 }
 
@@ -324,6 +401,7 @@ void MainWindow::DateEdit1CheckChanged(bool checked) {
     if (checked || s.StartupState < 1) return;
     s.TimeMode = 0;
     s.ManualOverride = false;
+    ShowForecastTimeInEditors();
 }
 
 void MainWindow::TimeOfDay1Click(int secondsOfDay) {
@@ -335,6 +413,13 @@ void MainWindow::TimeOfDay1Click(int secondsOfDay) {
     sky_tab_->timeText()->setText(hm);
     SetTimeSliders(t);
     s.ChosenTime = t;
+    if (kp_.ForecastValid) {
+        const int slot = Find3DKpIndex(kp_.Forecast, t);
+        if (slot >= 0) {
+            kp_.CurrentSlot = slot;
+            kp_.Kp = kp_.Forecast.KpValues[slot];
+        }
+    }
     {
         // Show the chosen instant in the editors without treating it as an edit.
         QSignalBlocker b1(settings_->dateEdit()), b2(settings_->timeEdit()),
@@ -343,6 +428,7 @@ void MainWindow::TimeOfDay1Click(int secondsOfDay) {
         settings_->timeEdit()->setTime(QTime(p.hour, p.minute, p.second));
         settings_->dateCheck()->setChecked(true);
     }
+    KpIndexChange();
     engine_.RequestHeavyRefresh();
     s.TimeMode = 3;
 }
@@ -354,9 +440,135 @@ void MainWindow::Image29Click() {
         QSignalBlocker b(settings_->dateCheck());
         settings_->dateCheck()->setChecked(false);
     }
-    s.ManualOverride = false;
-    UpdateKpTexts();
+    ForecastChange();
+    globe_->stormText()->setVisible(!globe_->stormText()->text().isEmpty());
     engine_.RequestHeavyRefresh();
+}
+
+void MainWindow::ShowForecastTimeInEditors() {
+    const DateTimeParts p = DecodeDateTime(kp_.ForecastTime);
+    QSignalBlocker b1(settings_->dateEdit()), b2(settings_->timeEdit());
+    settings_->dateEdit()->setDate(QDate(p.year, p.month, p.day));
+    settings_->timeEdit()->setTime(QTime(p.hour, p.minute, p.second));
+}
+
+void MainWindow::SetSettingsMessage(const QString& text) {
+    settings_->settingsMessage()->setText(text);
+    settings_->settingsMessage()->setProperty("tag", 0);
+}
+
+void MainWindow::ReadForecastCopy() {
+    InstallResourceFile(":/defaults/VLMRFCST.txt", "VLMRFCST.txt");
+    ReadForecastFile((DataFolder() + "/VLMRFCST.txt").toStdString(), kp_.Forecast);
+}
+
+void MainWindow::OpenInBrowser(const QString& url) {
+    // Addresses may come from downloaded files: only web pages are opened,
+    // through the desktop's own opener, never through a shell.
+    const QUrl u(url);
+    if (u.isValid() && (u.scheme() == "http" || u.scheme() == "https")) QDesktopServices::openUrl(u);
+}
+
+// --- Kp -------------------------------------------------------------------
+
+void MainWindow::KpIndexChange() {
+    globe_->gauge()->setKp(kp_.Kp);
+    sky_tab_->gauge()->setKp(kp_.Kp);
+    QLabel* storm = globe_->stormText();
+    storm->setText(kp_.Kp >= 5 ? QString::fromStdString(StormLevelText(kp_.Kp)).trimmed() : QString());
+    storm->setVisible(!storm->text().isEmpty() && !globe_->banner()->Running());
+    UpdateKpTexts();
+}
+
+void MainWindow::ForecastChange() {
+    engine_.State().ManualOverride = false;
+    {
+        QSignalBlocker b(settings_->dateCheck());
+        settings_->dateCheck()->setChecked(false);
+    }
+    KpIndexChange();
+}
+
+void MainWindow::GaugeKpChosen(double kp, bool released, bool globeGauge) {
+    ClockState& s = engine_.State();
+    s.ManualOverride = true;
+    if (globeGauge) s.TimeMode = 2;
+    kp_.Kp = kp;
+    KpIndexChange();
+    UpdateWarningIcons();
+    if (released) engine_.RequestHeavyRefresh();
+}
+
+void MainWindow::Make3DayKpPlot() {
+    forecast_->plot()->setPicture(velmora::Make3DayKpPlot(KpPlotInputFrom(kp_, engine_.Now())));
+}
+
+void MainWindow::Image58MouseDown(double x, double y, double w, double h) {
+    const int slot = KpPlotSlotAt(KpPlotClickToBitmap(x, y, w, h));
+    if (slot >= 0) {
+        ClockState& s = engine_.State();
+        kp_.CurrentSlot = slot;
+        const TDateTime start = kp_.Forecast.KpTimes[slot];
+        const DateTimeParts p = DecodeDateTime(start);
+        {
+            QSignalBlocker b1(settings_->dateEdit()), b2(settings_->timeEdit()), b3(settings_->dateCheck());
+            settings_->dateEdit()->setDate(QDate(p.year, p.month, p.day));
+            settings_->timeEdit()->setTime(QTime(p.hour, p.minute, p.second));
+            settings_->dateCheck()->setChecked(true);
+        }
+        s.ChosenTime = start;
+        kp_.Kp = kp_.Forecast.KpValues[slot];
+        s.TimeMode = 3;
+        KpIndexChange();
+        engine_.RequestHeavyRefresh();
+        SetTimeSliders(s.ChosenTime);
+    }
+    Make3DayKpPlot();
+}
+
+void MainWindow::Image68Click() {
+    OpenInBrowser(hosts_.forecastService);
+}
+
+// --- alerts ---------------------------------------------------------------
+
+void MainWindow::Image45Click() {
+    if (globe_->banner()->SlidingIn()) return;
+    CheckAlert();
+}
+
+void MainWindow::CheckAlert() {
+    if (AlertReplayDue(alerts_, engine_.Now())) {
+        ShowAlertBanner();
+        return;
+    }
+    client_->Fetch("Quicklooks/Orbelin/Message.txt", [this](const FetchResult& r) {
+        AlertMessage m;
+        switch (r.outcome) {
+            case FetchResult::Outcome::ProbeRejected: m.code = kAlertNoInternet; break;
+            case FetchResult::Outcome::Ok:
+                m = ParseAlertMessage(std::string_view(r.body.constData(), r.body.size()));
+                break;
+            default: m.code = kAlertFailed; break;
+        }
+        if (m.code != kAlertOk) {
+            globe_->statusText()->setText("No Internet");
+            alertsDisabled_ = true;
+            globe_->alertButton()->hide();
+            globe_->warningIcon()->show();
+            globe_->relayout();
+            return;
+        }
+        if (ApplyAlert(alerts_, m, engine_.Now())) ShowAlertBanner();
+    });
+}
+
+void MainWindow::ShowAlertBanner() {
+    if (!AlertHasText(alerts_)) return;
+    globe_->stormText()->hide();
+    globe_->alertButton()->hide();
+    const ResizeFactors f = ComputeResizeFactors(width(), height());
+    globe_->banner()->Show(QString::fromStdString(AlertBannerText(alerts_)), f.fontY);
 }
 
 }  // namespace velmora

@@ -8,12 +8,17 @@
 
 #include "app/appstate.h"
 #include "app/tickengine.h"
+#include "net/hostconfig.h"
+#include "spaceweather/alerts.h"
+#include "spaceweather/forecast.h"
 
 class QTabWidget;
 class QLabel;
 
 namespace velmora {
 
+class DataServerClient;
+class ForecastController;
 class GlobeTab;
 class SkyTab;
 class SunTab;
@@ -38,6 +43,10 @@ public:
     TickEngine& Engine() { return engine_; }
     const SkyNow& Sky() const { return sky_; }
     const KpState& Kp() const { return kp_; }
+    const AlertState& Alerts() const { return alerts_; }
+    ForecastController& Forecast() { return *forecastCtl_; }
+    DataServerClient& Client() { return *client_; }
+    const HostConfig& Hosts() const { return hosts_; }
     const Ephemeris& Bodies() const { return eph_; }
     QTabWidget* Tabs() const { return tabs_; }
     QTimer& Timer() { return timer1_; }
@@ -47,6 +56,19 @@ public:
     void DateEdit1CheckChanged(bool checked);
     void TimeOfDay1Click(int secondsOfDay);
     void Image29Click();  // "now"
+
+    // Kp.
+    void KpIndexChange();
+    void ForecastChange();
+    void GaugeKpChosen(double kp, bool released, bool globeGauge);
+    void Make3DayKpPlot();
+    void Image58MouseDown(double x, double y, double w, double h);
+    void Image68Click();
+
+    // Alerts.
+    void Image45Click();
+    void CheckAlert();
+    void ShowAlertBanner();
 
 protected:
     void showEvent(class QShowEvent* e) override;
@@ -63,6 +85,10 @@ private:
 
     void SetTimeSliders(TDateTime t);
     void UpdateKpTexts();
+    void ShowForecastTimeInEditors();
+    void SetSettingsMessage(const QString& text);
+    void ReadForecastCopy();
+    void OpenInBrowser(const QString& url);
 
     // TickHooks
     void InitializeViews() override;
@@ -85,7 +111,12 @@ private:
     Ephemeris eph_;
     SkyNow sky_;
     KpState kp_;
+    AlertState alerts_;
     ObserverState observer_;
+    HostConfig hosts_;
+    DataServerClient* client_;
+    ForecastController* forecastCtl_;
+    bool alertsDisabled_ = false;
     int appState_ = -1;
 
     QTabWidget* tabs_;

@@ -1,10 +1,14 @@
 #include "app/tabs.h"
 
+#include "app/alertbanner.h"
+
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMouseEvent>
+#include <QHBoxLayout>
 #include <QPainter>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -30,16 +34,37 @@ void PlaceholderView::paintEvent(QPaintEvent*) {
     p.drawText(rect(), Qt::AlignCenter, caption_);
 }
 
-static const ViewTabNames kGlobeNames{"Text1",       "Text3",     "Text5",  "Text2",
-                                      "Text10",      "Rectangle5", "Text15", "TimeOfDay1",
-                                      "Image29",     "Image43"};
-static const ViewTabNames kSkyNames{"RecText5",  "RecText2",   "Text4",  "RecText1",
-                                    "Rectext6",  "Rectangle6", "Text16", "TimeOfDay2",
-                                    "Image30",   "Image44"};
+static const ViewTabNames kGlobeNames{"Text1",   "Text3",      "Text5",  "Text2",
+                                      "Text10",  "Rectangle5", "Text15", "TimeOfDay1",
+                                      "Image29", "Image43",    "Image7"};
+static const ViewTabNames kSkyNames{"RecText5", "RecText2",   "Text4",  "RecText1",
+                                    "Rectext6", "Rectangle6", "Text16", "TimeOfDay2",
+                                    "Image30",  "Image44",    "Image9"};
 
 GlobeTab::GlobeTab(QWidget* parent) : ViewTab(kGlobeNames, parent) {
     setObjectName("TabItem1");
     setView(new PlaceholderView("Globe view"));
+    alert_ = new QToolButton(this);
+    alert_->setObjectName("Image45");
+    alert_->setText("!");
+    alert_->setToolTip("Alerts and the forecast summary of the data server");
+    banner_ = new AlertBanner(this);
+}
+
+void GlobeTab::layoutExtras() {
+    // The alert button sits at the left end of the status line.
+    QLabel* status = statusText();
+    alert_->setFixedSize(status->height(), status->height());
+    if (!alert_->isHidden()) {
+        const int gap = alert_->width() + 4;
+        alert_->move(status->x(), status->y());
+        status->setFixedWidth(status->width() - gap);
+        status->move(status->x() + gap, status->y());
+    }
+    alert_->raise();
+    banner_->setGeometry(0, static_cast<int>(32 * factors().fontY), 32,
+                         static_cast<int>(416 * factors().fontY));
+    banner_->raise();
 }
 
 SkyTab::SkyTab(QWidget* parent) : ViewTab(kSkyNames, parent) {
@@ -54,11 +79,55 @@ SunTab::SunTab(QWidget* parent) : QWidget(parent) {
     l->addWidget(new PlaceholderView("Sun view"));
 }
 
+PictureView::PictureView(const char* objectName, QWidget* parent) : QWidget(parent) {
+    setObjectName(objectName);
+    setMinimumSize(100, 100);
+}
+
+void PictureView::setPicture(const QImage& img) {
+    picture_ = img;
+    update();
+}
+
+QRectF PictureView::pictureRect() const {
+    if (picture_.isNull()) return {};
+    QSizeF s = picture_.size();
+    s.scale(size(), Qt::KeepAspectRatio);
+    return QRectF(QPointF((width() - s.width()) / 2, (height() - s.height()) / 2), s);
+}
+
+void PictureView::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    if (!picture_.isNull()) p.drawImage(pictureRect(), picture_);
+}
+
+void PictureView::mousePressEvent(QMouseEvent* e) {
+    const QRectF r = pictureRect();
+    if (r.isEmpty()) return;
+    emit pressed(e->position().x() - r.x(), e->position().y() - r.y(), r.width(), r.height());
+}
+
 ForecastTab::ForecastTab(QWidget* parent) : QWidget(parent) {
     setObjectName("TabItem6");
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, QColor(12, 16, 28));
+    setPalette(pal);
     auto* l = new QVBoxLayout(this);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->addWidget(new PlaceholderView("Kp forecast"));
+    l->setContentsMargins(4, 4, 4, 4);
+    auto* bar = new QHBoxLayout;
+    bar->addStretch(1);
+    web_ = new QToolButton;
+    web_->setObjectName("Image68");
+    web_->setText("Forecast service");
+    web_->setToolTip("Open the space-weather forecasting service's web site");
+    bar->addWidget(web_);
+    l->addLayout(bar);
+    plot_ = new PictureView("Image58");
+    plot_->setCursor(Qt::PointingHandCursor);
+    plot_->setToolTip("Click a bar to show that time everywhere");
+    l->addWidget(plot_, 1);
 }
 
 InfoTab::InfoTab(QWidget* parent) : QWidget(parent) {
@@ -107,6 +176,15 @@ SettingsTab::SettingsTab(QWidget* parent) : QWidget(parent) {
     form->addRow("Date", dateEdit_);
     form->addRow("Time", timeEdit_);
     v1->addWidget(timeBox);
+
+    auto* toolbar = new QHBoxLayout;
+    download_ = new QToolButton;
+    download_->setObjectName("GetKpButton");
+    download_->setText("Download forecast");
+    download_->setToolTip("Download the three-day Kp forecast now");
+    toolbar->addWidget(download_);
+    toolbar->addStretch(1);
+    v1->insertLayout(1, toolbar);
 
     auto* options = new QPushButton("Options  \u2192  Advanced");
     options->setObjectName("ListBoxItem16");

@@ -2,6 +2,7 @@
 // The six tabs of the main window. Each tab owns its controls; the main
 // window composes them and owns the shared state.
 
+#include <QImage>
 #include <QWidget>
 
 #include "app/viewtab.h"
@@ -26,10 +27,21 @@ private:
     QString caption_;
 };
 
+class AlertBanner;
+
 class GlobeTab : public ViewTab {
     Q_OBJECT
 public:
     explicit GlobeTab(QWidget* parent = nullptr);
+    class QToolButton* alertButton() const { return alert_; }
+    AlertBanner* banner() const { return banner_; }
+
+protected:
+    void layoutExtras() override;
+
+private:
+    class QToolButton* alert_;
+    AlertBanner* banner_;
 };
 
 class SkyTab : public ViewTab {
@@ -44,10 +56,39 @@ public:
     explicit SunTab(QWidget* parent = nullptr);
 };
 
+// Shows one picture scaled to fit, keeping its aspect; reports clicks in
+// the picture's own pixels.
+class PictureView : public QWidget {
+    Q_OBJECT
+public:
+    explicit PictureView(const char* objectName, QWidget* parent = nullptr);
+    void setPicture(const QImage& img);
+    const QImage& picture() const { return picture_; }
+    // Where the picture is drawn inside the widget.
+    QRectF pictureRect() const;
+
+signals:
+    // (x, y) relative to the drawn picture, and its drawn size.
+    void pressed(double x, double y, double width, double height);
+
+protected:
+    void paintEvent(class QPaintEvent*) override;
+    void mousePressEvent(class QMouseEvent* e) override;
+
+private:
+    QImage picture_;
+};
+
 class ForecastTab : public QWidget {
     Q_OBJECT
 public:
     explicit ForecastTab(QWidget* parent = nullptr);
+    PictureView* plot() const { return plot_; }
+    class QToolButton* webButton() const { return web_; }
+
+private:
+    PictureView* plot_;
+    class QToolButton* web_;
 };
 
 class InfoTab : public QWidget {
@@ -67,6 +108,7 @@ public:
     QLabel* settingsMessage() const { return label11_; }
     QLabel* advancedMessage() const { return label16_; }
     QCheckBox* dateCheck() const { return dateCheck_; }
+    class QToolButton* downloadButton() const { return download_; }
     QDateEdit* dateEdit() const { return dateEdit_; }
     QTimeEdit* timeEdit() const { return timeEdit_; }
 
@@ -85,6 +127,7 @@ private:
     QCheckBox* dateCheck_;
     QDateEdit* dateEdit_;
     QTimeEdit* timeEdit_;
+    class QToolButton* download_;
 };
 
 }  // namespace velmora

@@ -7,6 +7,7 @@
 #include <QStyle>
 #include <QToolButton>
 
+#include "app/kpgaugewidget.h"
 #include "app/overlay.h"
 
 namespace velmora {
@@ -53,6 +54,8 @@ ViewTab::ViewTab(const ViewTabNames& n, QWidget* parent) : QWidget(parent) {
     row->addWidget(slider_, 1);
     row->addWidget(time_);
     row->addWidget(now_);
+
+    gauge_ = new KpGaugeWidget(n.gauge, this);
 
     connect(slider_, &QSlider::sliderReleased, this, [this] { emit timeChosen(slider_->value()); });
     connect(slider_, &QSlider::actionTriggered, this, [this](int action) {
@@ -105,10 +108,15 @@ void ViewTab::layoutOverlays() {
     status_->setFixedWidth(w - 2 * m);
     status_->move(m, h - status_->height() - m);
     timeBar_->setGeometry(m, status_->y() - barH - m, w - 2 * m, barH);
+    const int g = static_cast<int>(100 * factors_.T);
+    gauge_->setFixedSize(g, g);
+    gauge_->move(w - g - m, kp_->y() + kp_->height() + m);
+    storm_->move((w - storm_->width()) / 2, gauge_->y() + g / 2 + m);
     for (QWidget* o : {static_cast<QWidget*>(date_), static_cast<QWidget*>(kp_),
                        static_cast<QWidget*>(station_), static_cast<QWidget*>(storm_),
-                       static_cast<QWidget*>(status_), timeBar_})
+                       static_cast<QWidget*>(status_), timeBar_, static_cast<QWidget*>(gauge_)})
         o->raise();
+    layoutExtras();
 }
 
 }  // namespace velmora

@@ -10,6 +10,8 @@ class QLabel;
 class QSlider;
 class QToolButton;
 
+namespace velmora { class KpGaugeWidget; }
+
 namespace velmora {
 
 struct ViewTabNames {
@@ -23,6 +25,7 @@ struct ViewTabNames {
     const char* slider;       // time of day, 0 .. 86399 s
     const char* nowButton;
     const char* warningIcon;  // shown while the time or Kp is not the live one
+    const char* gauge;        // the Kp gauge
 };
 
 class ViewTab : public QWidget {
@@ -43,6 +46,7 @@ public:
     QSlider* timeSlider() const { return slider_; }
     QToolButton* nowButton() const { return now_; }
     QLabel* warningIcon() const { return warning_; }
+    KpGaugeWidget* gauge() const { return gauge_; }
 
     void applyScale(const ResizeFactors& f);
     // Places the overlays again after their texts changed size.
@@ -70,7 +74,13 @@ private:
     QSlider* slider_;
     QToolButton* now_;
     QLabel* warning_;
+    KpGaugeWidget* gauge_;
     ResizeFactors factors_;
+
+protected:
+    const ResizeFactors& factors() const { return factors_; }
+    // Extra overlays of a tab, placed after the shared ones.
+    virtual void layoutExtras() {}
 };
 
 }  // namespace velmora

@@ -1,0 +1,84 @@
+#include "app/alertbanner.h"
+
+#include <QPainter>
+#include <QPauseAnimation>
+#include <QPropertyAnimation>
+#include <QSequentialAnimationGroup>
+
+namespace velmora {
+
+AlertBanner::AlertBanner(QWidget* parent) : QWidget(parent) {
+    setObjectName("Rectangle3");
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    resize(32, 416);
+    hide();
+    slideIn_ = new QPropertyAnimation(this, "textX", this);
+    slideIn_->setDuration(500);
+    scroll_ = new QPropertyAnimation(this, "textY", this);
+    scroll_->setDuration(20000);
+    group_ = new QSequentialAnimationGroup(this);
+    group_->addAnimation(slideIn_);
+    group_->addPause(3000);
+    group_->addAnimation(scroll_);
+    connect(group_, &QSequentialAnimationGroup::finished, this, [this] {
+        hide();
+        emit finished();
+    });
+}
+
+bool AlertBanner::Running() const {
+    return group_->state() == QAbstractAnimation::Running;
+}
+
+bool AlertBanner::SlidingIn() const {
+    return Running() && group_->currentAnimation() == slideIn_;
+}
+
+void AlertBanner::Show(const QString& text, double sy) {
+    group_->stop();
+    text_ = text;
+    QFont f = font();
+    f.setPixelSize(18);
+    setFont(f);
+    const QFontMetricsF fm(f);
+    const double textHeight = fm.height();
+    const double textWidth = fm.horizontalAdvance(text_);
+    const double h = height() / (sy > 0 ? sy : 1.0);
+    // The rotated text's top-left corner: x across the strip, y along it.
+    slideIn_->setStartValue(-textHeight);
+    slideIn_->setEndValue((width() - textHeight) / 2 - 2);
+    scroll_->setStartValue(h);
+    scroll_->setEndValue(h + textWidth);
+    textY_ = h;
+    textX_ = -textHeight;
+    show();
+    raise();
+    group_->start();
+}
+
+void AlertBanner::setTextX(double x) {
+    textX_ = x;
+    update();
+}
+
+void AlertBanner::setTextY(double y) {
+    textY_ = y;
+    update();
+}
+
+void AlertBanner::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setOpacity(0.4);
+    p.fillRect(rect(), QColor::fromRgba(0xFF4CB2F9));
+    p.setOpacity(1.0);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    p.setPen(Qt::white);
+    p.setFont(font());
+    // Rotated by -90 degrees about its top-left corner: reads bottom to top.
+    p.translate(textX_, textY_);
+    p.rotate(-90);
+    const QFontMetricsF fm(font());
+    p.drawText(QPointF(0, fm.ascent()), text_);
+}
+
+}  // namespace velmora

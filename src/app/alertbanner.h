@@ -1,0 +1,45 @@
+#pragma once
+// The alert banner: a narrow strip along the left edge of the globe whose
+// text, read bottom to top, slides in and then scrolls down out of it.
+
+#include <QWidget>
+
+class QPropertyAnimation;
+class QSequentialAnimationGroup;
+
+namespace velmora {
+
+class AlertBanner : public QWidget {
+    Q_OBJECT
+    Q_PROPERTY(double textX READ textX WRITE setTextX)
+    Q_PROPERTY(double textY READ textY WRITE setTextY)
+public:
+    explicit AlertBanner(QWidget* parent = nullptr);
+
+    // Starts the slide-in and the scroll with this text (sy: the vertical
+    // scale of the window).
+    void Show(const QString& text, double sy);
+    bool Running() const;
+    bool SlidingIn() const;
+    QString text() const { return text_; }
+
+    double textX() const { return textX_; }
+    double textY() const { return textY_; }
+    void setTextX(double x);
+    void setTextY(double y);
+
+signals:
+    void finished();  // the text has scrolled out; the strip is hidden
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    QString text_;
+    double textX_ = 0, textY_ = 0;
+    QPropertyAnimation* slideIn_;
+    QPropertyAnimation* scroll_;
+    QSequentialAnimationGroup* group_;
+};
+
+}  // namespace velmora

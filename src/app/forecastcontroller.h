@@ -1,0 +1,59 @@
+#pragma once
+// Keeps the Kp forecast current: the hourly check, the download through the
+// data server, applying the result to the Kp state and the local copy.
+// The window reacts to its signals (tab, plot, messages, real time).
+
+#include <QObject>
+#include <QString>
+#include <functional>
+
+#include "spaceweather/forecast.h"
+
+namespace velmora {
+
+class DataServerClient;
+struct FetchResult;
+
+extern const char* const kForecastPath;  // "Quicklooks/Orbelin/Kp3DsDecimal.txt"
+
+// The result code of a download from what the client got.
+int ForecastCodeFor(const FetchResult& r);
+
+class ForecastController : public QObject {
+    Q_OBJECT
+public:
+    using Clock = std::function<TDateTime()>;
+    ForecastController(KpState& state, DataServerClient& client, QString localCopyPath, Clock now,
+                       QObject* parent = nullptr);
+
+    // The hourly check: downloads when the stored forecast is an hour old
+    // or more (inline when `inlineDownload`), else reports it up to date.
+    void GetKp3DayButtonClick(bool inlineDownload = false);
+    // The download button: always downloads, in the background.
+    void ForceGetKp3DayButtonClick();
+
+    void Download3DayAnonymeous();
+    void Download3DayNow();
+    void ApplyForecastResult(int code, const KpForecast& f);
+
+    int DownloadsRunning() const { return running_; }
+
+signals:
+    // A refresh began: ForecastValid is now false.
+    void refreshStarted();
+    // The stored forecast is less than an hour old: nothing was fetched.
+    void upToDate();
+    // A download finished; `success` when the forecast is valid now.
+    void applied(bool success);
+    // A text for the settings page's message line.
+    void message(const QString& text);
+
+private:
+    KpState& s_;
+    DataServerClient& client_;
+    QString localCopy_;
+    Clock now_;
+    int running_ = 0;
+};
+
+}  // namespace velmora

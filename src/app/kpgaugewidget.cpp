@@ -1,0 +1,48 @@
+#include "app/kpgaugewidget.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+#include "spaceweather/kpgauge.h"
+
+namespace velmora {
+
+KpGaugeWidget::KpGaugeWidget(const char* objectName, QWidget* parent) : QWidget(parent) {
+    setObjectName(objectName);
+    setFixedSize(100, 100);
+    setCursor(Qt::PointingHandCursor);
+    setToolTip("Kp gauge: drag the needle to set Kp by hand");
+}
+
+void KpGaugeWidget::setKp(long double kp) {
+    if (kp == kp_) return;
+    kp_ = kp;
+    update();
+}
+
+void KpGaugeWidget::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    const int side = std::min(width(), height());
+    p.drawImage(QRect(0, 0, side, side), MakeKpGauge(kp_, side * devicePixelRatioF()));
+}
+
+void KpGaugeWidget::pick(QMouseEvent* e, bool released) {
+    // The rule works in the gauge's 100 x 100 design pixels.
+    const double scale = 100.0 / std::max(1, std::min(width(), height()));
+    const auto kp = GaugeKpFromPoint(e->position().x() * scale, e->position().y() * scale, 100, 100);
+    if (kp) emit kpChosen(static_cast<double>(*kp), released);
+}
+
+void KpGaugeWidget::mousePressEvent(QMouseEvent* e) {
+    if (e->button() == Qt::LeftButton) pick(e, false);
+}
+
+void KpGaugeWidget::mouseMoveEvent(QMouseEvent* e) {
+    if (e->buttons() & Qt::LeftButton) pick(e, false);
+}
+
+void KpGaugeWidget::mouseReleaseEvent(QMouseEvent* e) {
+    if (e->button() == Qt::LeftButton) pick(e, true);
+}
+
+}  // namespace velmora

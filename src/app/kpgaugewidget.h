@@ -1,0 +1,31 @@
+#pragma once
+// The Kp gauge over the globe and the sky: shows Kp, and dragging the
+// needle with the left button sets Kp by hand.
+
+#include <QWidget>
+
+namespace velmora {
+
+class KpGaugeWidget : public QWidget {
+    Q_OBJECT
+public:
+    explicit KpGaugeWidget(const char* objectName, QWidget* parent = nullptr);
+    void setKp(long double kp);
+    long double kp() const { return kp_; }
+
+signals:
+    // A Kp chosen with the pointer; `released` on button release.
+    void kpChosen(double kp, bool released);
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+
+private:
+    void pick(QMouseEvent* e, bool released);
+    long double kp_ = 3.0L;
+};
+
+}  // namespace velmora

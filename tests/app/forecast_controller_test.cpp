@@ -1,0 +1,181 @@
+// The forecast refresh against a real HTTP server on 127.0.0.1.
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTemporaryDir>
+
+#include "app/forecastcontroller.h"
+#include "common/fileio.h"
+#include "net/dataserverclient.h"
+#include "spaceweather/fixtures.h"
+#include "support/httpserver.h"
+
+using namespace velmora;
+
+namespace {
+
+const char* kFile = "/Quicklooks/Orbelin/Kp3DsDecimal.txt";
+
+struct Fixture {
+    QTemporaryDir dir;
+    test::HttpServer server;
+    KpState state;
+    TDateTime now = EncodeDateTime(2026, 12, 14, 4, 30, 0);
+    ClientOptions options{1000, 600};
+    DataServerClient client{server.baseUrl(), options};
+    QString copy = dir.filePath("VLMRFCST.txt");
+    ForecastController ctl{state, client, copy, [this] { return now; }};
+    std::vector<QString> messages;
+    int applied = 0;
+    bool lastSuccess = false;
+
+    Fixture() {
+        server.serveIndex();
+        QObject::connect(&ctl, &ForecastController::message, [this](const QString& m) { messages.push_back(m); });
+        QObject::connect(&ctl, &ForecastController::applied, [this](bool ok) {
+            ++applied;
+            lastSuccess = ok;
+        });
+    }
+    void WaitApplied(int count) {
+        QElapsedTimer t;
+        t.start();
+        while (applied < count && t.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    std::string CopyText() const {
+        std::string s;
+        ReadSmallFile(copy.toStdString(), s);
+        return s;
+    }
+};
+
+std::string Good(TDateTime start) {
+    return test::ServerForecastText(start, test::SampleKp());
+}
+
+}  // namespace
+
+TEST(ForecastRefresh, GoodFileReplacesSlotsAndWritesTheCopy) {
+    Fixture f;
+    f.server.setBody(kFile, QByteArray::fromStdString(Good(EncodeDateTime(2026, 12, 14))));
+    f.ctl.ForceGetKp3DayButtonClick();
+    f.WaitApplied(1);
+    ASSERT_EQ(f.applied, 1);
+    EXPECT_TRUE(f.lastSuccess);
+    EXPECT_TRUE(f.state.ForecastValid);
+    EXPECT_EQ(f.state.ForecastStatus, "Data valid #1");
+    EXPECT_EQ(f.state.ForecastTime, f.now);
+    EXPECT_EQ(f.state.CurrentSlot, 1);  // 03:00-06:00
+    EXPECT_NEAR(static_cast<double>(f.state.Kp), 2.33, 1e-12);
+    KpForecast copy;
+    EXPECT_EQ(ReadForecastFile(f.copy.toStdString(), copy), 24);
+    EXPECT_EQ(copy.KpTimes, f.state.Forecast.KpTimes);
+    EXPECT_EQ(f.server.hits("/index.html"), 1);
+}
+
+TEST(ForecastRefresh, FaultsChangeNeitherSlotsNorCopy) {
+    const std::string good = Good(EncodeDateTime(2026, 12, 14));
+    std::string fortyEight = good.substr(0, good.rfind("End of forecast"));
+    fortyEight = fortyEight.substr(0, fortyEight.size() - 1);
+    fortyEight = fortyEight.substr(0, fortyEight.rfind('\n') + 1);  // 47 lines
+    struct Case {
+        const char* name;
+        test::Route probe;
+        test::Route file;
+        const char* status;
+    };
+    const Case cases[] = {
+        {"probe 404", {404, "no"}, {200, ""}, "No Internet 3-day forecast"},
+        {"probe 500", {500, "no"}, {200, ""}, "No Internet 3-day forecast"},
+        {"probe slow", {200, "ok", 2500}, {200, ""}, "No connection to forecast server"},
+        {"file 404", {200, "ok"}, {404, "missing"}, "Invalid 3-day"},
+        {"file 500", {200, "ok"}, {500, "oops"}, "Invalid 3-day"},
+        {"file cut short", {200, "ok"}, {200, QByteArray::fromStdString(good), 0, true}, "Invalid 3-day"},
+        {"file slow", {200, "ok"}, {200, QByteArray::fromStdString(good), 2500}, "Invalid 3-day"},
+        {"garbage", {200, "ok"}, {200, QByteArray(300, '\x07')}, "3-day not complete"},
+        {"empty", {200, "ok"}, {200, ""}, "3-day not complete"},
+        {"too few lines", {200, "ok"}, {200, QByteArray::fromStdString(fortyEight)}, "3-day not complete"},
+    };
+    for (const Case& c : cases) {
+        Fixture f;
+        // A saved copy and slots from an earlier success.
+        KpForecast saved = ParseServerForecast(Good(EncodeDateTime(2026, 12, 13))).forecast;
+        f.state.Forecast = saved;
+        ASSERT_TRUE(WriteForecastFile(f.copy.toStdString(), saved));
+        const std::string before = f.CopyText();
+        f.server.set("/index.html", c.probe);
+        f.server.set(kFile, c.file);
+        f.ctl.ForceGetKp3DayButtonClick();
+        f.WaitApplied(1);
+        ASSERT_EQ(f.applied, 1) << c.name;
+        EXPECT_FALSE(f.lastSuccess) << c.name;
+        EXPECT_EQ(f.state.ForecastStatus, c.status) << c.name;
+        ASSERT_FALSE(f.messages.empty()) << c.name;
+        EXPECT_EQ(f.messages.back().toStdString(), c.status) << c.name;
+        EXPECT_EQ(f.state.Forecast.KpTimes, saved.KpTimes) << c.name;
+        EXPECT_EQ(f.CopyText(), before) << c.name;
+        EXPECT_FALSE(f.state.ForecastValid) << c.name;
+    }
+}
+
+TEST(ForecastRefresh, RefusedConnection) {
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+    const quint16 port = probe.serverPort();
+    probe.close();
+    Fixture f;
+    f.client.setBaseUrl(QString("http://127.0.0.1:%1").arg(port));
+    f.ctl.ForceGetKp3DayButtonClick();
+    f.WaitApplied(1);
+    EXPECT_EQ(f.state.ForecastStatus, "No connection to forecast server");
+}
+
+TEST(ForecastRefresh, TwoQuickDownloadsCountTwoAttempts) {
+    Fixture f;
+    f.server.setBody(kFile, QByteArray::fromStdString(Good(EncodeDateTime(2026, 12, 14))));
+    f.ctl.ForceGetKp3DayButtonClick();
+    f.ctl.ForceGetKp3DayButtonClick();
+    f.WaitApplied(2);
+    ASSERT_EQ(f.applied, 2);
+    EXPECT_EQ(f.state.ForecastStatus, "Data valid #2");
+    EXPECT_EQ(f.server.hits(kFile), 2);
+}
+
+TEST(ForecastRefresh, HourlyCheckSkipsAFreshForecast) {
+    Fixture f;
+    f.state.ForecastTime = f.now - 59.0 / 1440;
+    QSignalSpy upToDate(&f.ctl, &ForecastController::upToDate);
+    f.ctl.GetKp3DayButtonClick();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(upToDate.count(), 1);
+    EXPECT_TRUE(f.state.ForecastValid);
+    EXPECT_EQ(f.server.totalHits(), 0);
+    ASSERT_FALSE(f.messages.empty());
+    EXPECT_EQ(f.messages.back(), "3-day forecast is up to date");
+
+    // An hour old, or stamped in the future by a clock set back: download.
+    for (TDateTime stamp : {f.now - 61.0 / 1440, f.now + 1.0}) {
+        Fixture g;
+        g.server.setBody(kFile, QByteArray::fromStdString(Good(EncodeDateTime(2026, 12, 14))));
+        g.state.ForecastTime = stamp;
+        g.ctl.GetKp3DayButtonClick();
+        EXPECT_FALSE(g.state.ForecastValid);  // invalid while the download runs
+        g.WaitApplied(1);
+        EXPECT_EQ(g.server.hits(kFile), 1);
+        EXPECT_TRUE(g.state.ForecastValid);
+    }
+}
+
+TEST(ForecastRefresh, InlineDownloadDuringSnapshots) {
+    Fixture f;
+    f.server.setBody(kFile, QByteArray::fromStdString(Good(EncodeDateTime(2026, 12, 14))));
+    f.ctl.GetKp3DayButtonClick(true);
+    // Done before the call returns.
+    EXPECT_EQ(f.applied, 1);
+    EXPECT_TRUE(f.state.ForecastValid);
+}
