@@ -43,12 +43,12 @@ static const ViewTabNames kSkyNames{"RecText5", "RecText2",   "Text4",  "RecText
 
 GlobeTab::GlobeTab(QWidget* parent) : ViewTab(kGlobeNames, parent) {
     setObjectName("TabItem1");
-    setView(new PlaceholderView("Globe view"));
     alert_ = new QToolButton(this);
     alert_->setObjectName("Image45");
     alert_->setText("!");
     alert_->setToolTip("Alerts and the forecast summary of the data server");
     banner_ = new AlertBanner(this);
+    setView(new PlaceholderView("Globe view"));
 }
 
 void GlobeTab::layoutExtras() {

@@ -40,8 +40,8 @@ protected:
     void layoutExtras() override;
 
 private:
-    class QToolButton* alert_;
-    AlertBanner* banner_;
+    class QToolButton* alert_ = nullptr;
+    AlertBanner* banner_ = nullptr;
 };
 
 class SkyTab : public ViewTab {

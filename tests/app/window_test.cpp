@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 
 #include "app/mainwindow.h"
+#include "app/qtdatetime.h"
+#include "app/tabs.h"
 #include "support/testdirs.h"
 
 using namespace velmora;
@@ -107,4 +109,123 @@ TEST_F(WindowTest, ChosenTimeDrivesTheClock) {
     w.Timer1Timer();
     EXPECT_FALSE(w.Engine().State().ManualOverride);
     EXPECT_EQ(w.Engine().State().TimeMode, 0);
+}
+
+// --- the forecast in the running window ------------------------------------
+
+#include <QFile>
+#include <QTcpServer>
+#include <QToolButton>
+
+#include "app/forecastcontroller.h"
+#include "app/kpgaugewidget.h"
+#include "common/fileio.h"
+#include "spaceweather/fixtures.h"
+#include "support/httpserver.h"
+
+namespace {
+
+void WriteHosts(const QString& folder, const QString& server) {
+    QFile f(folder + "/VLMRHOST.txt");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(("data_server = " + server + "\nconnect_timeout_ms = 1000\nresponse_timeout_ms = 800\n").toUtf8());
+}
+
+// Ticks by hand: the window's own timer is stopped after each tick.
+void Ticks(MainWindow& w, int n) {
+    for (int k = 0; k < n; ++k) {
+        w.Timer1Timer();
+        w.Timer().stop();
+        Pump(30);
+    }
+}
+
+QString RefusedServer() {
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    const quint16 port = probe.serverPort();
+    probe.close();
+    return QString("http://127.0.0.1:%1").arg(port);
+}
+
+}  // namespace
+
+TEST_F(WindowTest, DownloadButtonFillsTheForecastTab) {
+    test::HttpServer server;
+    server.serveIndex();
+    const TDateTime now = NowUT();
+    const TDateTime start = DateOf(now) + std::floor((now - DateOf(now)) * 8) / 8 - 0.125;  // slot 1 holds now
+    server.setBody("/Quicklooks/Orbelin/Kp3DsDecimal.txt",
+                   QByteArray::fromStdString(test::ServerForecastText(start, test::SampleKp())));
+    WriteHosts(dataDir.path(), server.baseUrl());
+
+    MainWindow w;
+    w.show();
+    Pump(100);
+    w.Timer().stop();
+    Ticks(w, 2);
+    QTabWidget* tabs = w.findChild<QTabWidget*>("TabControl1");
+    EXPECT_FALSE(tabs->isTabEnabled(4));
+    w.findChild<QToolButton*>("GetKpButton")->click();
+    QElapsedTimer t;
+    t.start();
+    while (!w.Kp().ForecastValid && t.elapsed() < 5000) Pump(20);
+    ASSERT_TRUE(w.Kp().ForecastValid) << w.Kp().ForecastStatus;
+    EXPECT_TRUE(tabs->isTabEnabled(4));
+    EXPECT_EQ(w.Kp().ForecastStatus, "Data valid #1");
+    EXPECT_EQ(w.findChild<QLabel*>("Label11")->text(), "Data valid #1");
+    EXPECT_TRUE(QFile::exists(dataDir.path() + "/VLMRFCST.txt"));
+    // Kp follows the slot of now: 2.33 in slot 1.
+    Ticks(w, 1);
+    EXPECT_NEAR(static_cast<double>(w.Kp().Kp), 2.33, 1e-9);
+    EXPECT_EQ(w.findChild<QLabel*>("Text5")->text(), "Kp = 2.33");
+
+    // The forecast tab shows the plot; a click on slot 20 (Kp 9) picks it.
+    tabs->setCurrentIndex(4);
+    Pump(100);
+    auto* plot = w.findChild<PictureView*>("Image58");
+    ASSERT_FALSE(plot->picture().isNull());
+    const QImage shot = w.grab().toImage();
+    shot.save(QString::fromStdString((test::OutputDir("screenshots") / "window-forecast-tab.png").string()));
+    const QRectF r = plot->pictureRect();
+    const double bx = 70 + 320.0 / 24 * 20.5, by = 200;
+    w.Image58MouseDown(bx / 450 * (r.width() - 1), by / 675 * (r.height() - 1), r.width(), r.height());
+    EXPECT_EQ(w.Kp().CurrentSlot, 20);
+    EXPECT_EQ(w.Kp().Kp, 9);
+    EXPECT_EQ(w.Engine().State().TimeMode, 3);
+    Ticks(w, 1);
+    EXPECT_EQ(w.Engine().State().ClockTime, start + 20 * 0.125);
+    EXPECT_EQ(w.findChild<QLabel*>("Text10")->text().toStdString(), "(G5) Extreme geomagnetic storm");
+}
+
+TEST_F(WindowTest, OfflineStartFollowsTheSavedForecast) {
+    const TDateTime now = NowUT();
+    KpForecast saved = ParseServerForecast(test::ServerForecastText(now - 0.2, {4.33})).forecast;
+    ASSERT_TRUE(WriteForecastFile((dataDir.path() + "/VLMRFCST.txt").toStdString(), saved));
+    WriteHosts(dataDir.path(), RefusedServer());
+
+    MainWindow w;
+    w.show();
+    Pump(100);
+    w.Timer().stop();
+    Ticks(w, 3);  // the heavy refresh on the third tick takes Kp from the saved copy
+    EXPECT_NEAR(static_cast<double>(w.Kp().Kp), 4.33, 1e-9);
+    EXPECT_FALSE(w.findChild<QLabel*>("Image43")->isVisible());  // no download tried yet
+    Ticks(w, 3);  // the forecast refresh on the sixth tick fails
+    QElapsedTimer t;
+    t.start();
+    while (w.Kp().DownloadCount < 1 && t.elapsed() < 5000) Pump(20);
+    EXPECT_EQ(w.Kp().ForecastStatus, "No connection to forecast server");
+    Ticks(w, 1);
+    EXPECT_TRUE(w.findChild<QLabel*>("Image43")->isVisible());
+    EXPECT_NEAR(static_cast<double>(w.Kp().Kp), 4.33, 1e-9);
+    EXPECT_FALSE(w.findChild<QTabWidget*>("TabControl1")->isTabEnabled(4));
+
+    // Dragging the globe gauge straight up sets Kp 4.5 by hand.
+    auto* gauge = w.findChild<KpGaugeWidget*>("Image7");
+    ASSERT_NE(gauge, nullptr);
+    emit gauge->kpChosen(4.5, true);
+    EXPECT_TRUE(w.Engine().State().ManualOverride);
+    EXPECT_EQ(w.Engine().State().TimeMode, 2);
+    EXPECT_EQ(w.findChild<QLabel*>("Text5")->text(), "Kp = 4.50");
 }
