@@ -117,7 +117,9 @@ TEST_F(WindowTest, ChosenTimeDrivesTheClock) {
 #include <QTcpServer>
 #include <QToolButton>
 
+#include "app/alertbanner.h"
 #include "app/forecastcontroller.h"
+#include "common/appformat.h"
 #include "app/kpgaugewidget.h"
 #include "common/fileio.h"
 #include "spaceweather/fixtures.h"
@@ -228,4 +230,62 @@ TEST_F(WindowTest, OfflineStartFollowsTheSavedForecast) {
     EXPECT_TRUE(w.Engine().State().ManualOverride);
     EXPECT_EQ(w.Engine().State().TimeMode, 2);
     EXPECT_EQ(w.findChild<QLabel*>("Text5")->text(), "Kp = 4.50");
+}
+
+TEST_F(WindowTest, AlertBannerAndReplay) {
+    test::HttpServer server;
+    server.serveIndex();
+    const TDateTime now = NowUT();
+    const std::string message = "642\n" + AppFormat::LongDateTime(now - 0.1) + "\nG1 storm watch tonight\n" +
+                                AppFormat::LongDateTime(now + 1) + "\nNew camera at Skibotn\n";
+    server.setBody("/Quicklooks/Orbelin/Message.txt", QByteArray::fromStdString(message));
+    WriteHosts(dataDir.path(), server.baseUrl());
+    MainWindow w;
+    w.show();
+    Pump(100);
+    w.Timer().stop();
+    Ticks(w, 1);
+    auto* button = w.findChild<QToolButton*>("Image45");
+    ASSERT_NE(button, nullptr);
+    button->click();
+    QElapsedTimer t;
+    t.start();
+    while (w.Alerts().AlertNumber != 642 && t.elapsed() < 5000) Pump(20);
+    EXPECT_EQ(w.Alerts().AlertNumber, 642);
+    auto* banner = w.findChild<AlertBanner*>("Rectangle3");
+    ASSERT_NE(banner, nullptr);
+    EXPECT_TRUE(banner->isVisible());
+    EXPECT_TRUE(banner->Running());
+    EXPECT_EQ(banner->text().toStdString(),
+              "   New camera at Skibotn   NOAA 3-day FCST: G1 storm watch tonight   ");
+    EXPECT_FALSE(button->isVisible());
+    Pump(700);  // the slide-in is over; the text stands inside the strip
+    EXPECT_GT(banner->textX(), -5.0);
+    QImage strip = banner->grab().toImage();
+    strip.save(QString::fromStdString((test::OutputDir("screenshots") / "alert-banner.png").string()));
+    // Within five minutes the banner replays without asking the server.
+    const int hits = server.hits("/Quicklooks/Orbelin/Message.txt");
+    w.CheckAlert();
+    Pump(100);
+    EXPECT_EQ(server.hits("/Quicklooks/Orbelin/Message.txt"), hits);
+    EXPECT_TRUE(banner->Running());
+}
+
+TEST_F(WindowTest, AlertFailureDisablesTheButton) {
+    test::HttpServer server;
+    server.serveIndex();
+    server.setBody("/Quicklooks/Orbelin/Message.txt", "642\n14.12.2026 10:00:00\nsummary\n14.12.2026 12:00:00\n");
+    WriteHosts(dataDir.path(), server.baseUrl());
+    MainWindow w;
+    w.show();
+    Pump(100);
+    w.Timer().stop();
+    Ticks(w, 1);
+    w.Image45Click();
+    QElapsedTimer t;
+    t.start();
+    while (w.findChild<QLabel*>("Text1")->text() != "No Internet" && t.elapsed() < 5000) Pump(20);
+    EXPECT_EQ(w.findChild<QLabel*>("Text1")->text(), "No Internet");
+    EXPECT_FALSE(w.findChild<QToolButton*>("Image45")->isVisible());
+    EXPECT_TRUE(w.findChild<QLabel*>("Image43")->isVisible());
 }
