@@ -28,9 +28,11 @@ namespace {
 }
 
 #ifdef VELMORA_HAVE_LIBNOVA
-// Apparent geocentric RA/DEC of date (degrees) and distance (AU).
+// Geocentric RA/DEC (degrees) referred to the equinox of date, as the
+// mean-element method gives them, and distance (AU). The library's
+// positions are referred to J2000 and are precessed to the date.
 void Reference(int body, double jd, double& ra, double& de, double& dist) {
-    ln_equ_posn p{};
+    ln_equ_posn j2000{}, p{};
     switch (body) {
         case velmora::kSun: ln_get_solar_equ_coords(jd, &p); dist = ln_get_earth_solar_dist(jd); break;
         case velmora::kMoon: ln_get_lunar_equ_coords(jd, &p); dist = ln_get_lunar_earth_dist(jd) / 149597870.7; break;
@@ -41,14 +43,10 @@ void Reference(int body, double jd, double& ra, double& de, double& dist) {
         case velmora::kSaturn: ln_get_saturn_equ_coords(jd, &p); dist = ln_get_saturn_earth_dist(jd); break;
         case velmora::kUranus: ln_get_uranus_equ_coords(jd, &p); dist = ln_get_uranus_earth_dist(jd); break;
         case velmora::kNeptune: ln_get_neptune_equ_coords(jd, &p); dist = ln_get_neptune_earth_dist(jd); break;
-        default: {
-            // The Pluto theory gives J2000 positions: precess to the date.
-            ln_equ_posn j2000{};
-            ln_get_pluto_equ_coords(jd, &j2000);
-            ln_get_equ_prec(&j2000, jd, &p);
-            dist = ln_get_pluto_earth_dist(jd);
-        }
+        default: ln_get_pluto_equ_coords(jd, &p); dist = ln_get_pluto_earth_dist(jd);
     }
+    j2000 = p;
+    ln_get_equ_prec(&j2000, jd, &p);
     ra = p.ra;
     de = p.dec;
 }
