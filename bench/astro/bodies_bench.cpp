@@ -48,6 +48,13 @@ BENCHMARK(BM_MoonPhase);
 
 // The sky dome grid: 121 azimuths x 31 elevations.
 static void BM_DaylightSkyDome(benchmark::State& state) {
+    // Allocations of one whole grid, counted outside the timing loop.
+    const long before = gAllocations.load();
+    std::uint32_t grid = 0;
+    for (int e = 0; e < 31; ++e)
+        for (int a = 0; a < 121; ++a) grid ^= velmora::DaylightSkyColor(25, 140, e * 3, a * 3);
+    benchmark::DoNotOptimize(grid);
+    const long allocations = gAllocations.load() - before;
     for (auto _ : state) {
         std::uint32_t acc = 0;
         for (int e = 0; e < 31; ++e)
@@ -55,5 +62,6 @@ static void BM_DaylightSkyDome(benchmark::State& state) {
         benchmark::DoNotOptimize(acc);
     }
     state.SetItemsProcessed(state.iterations() * 31 * 121);
+    state.counters["allocs_per_grid"] = benchmark::Counter(static_cast<double>(allocations));
 }
 BENCHMARK(BM_DaylightSkyDome);

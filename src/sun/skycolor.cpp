@@ -7,18 +7,29 @@ namespace velmora {
 namespace {
 
 constexpr long double kPi = 3.14159265358979323846264338327950288L;
+
+// Transcendental functions in double precision: the 80-bit library
+// versions cost many times as much, and the result is a byte per channel.
+inline long double Sin(long double x) { return std::sin(static_cast<double>(x)); }
+inline long double Cos(long double x) { return std::cos(static_cast<double>(x)); }
+inline long double Tan(long double x) { return std::tan(static_cast<double>(x)); }
+inline long double Exp(long double x) { return std::exp(static_cast<double>(x)); }
+inline long double Acos(long double x) { return std::acos(static_cast<double>(x)); }
+inline long double Pow(long double x, long double y) {
+    return std::pow(static_cast<double>(x), static_cast<double>(y));
+}
 constexpr SkyColorModel kModel = InitSkyColorModel();
 constexpr long double kTurbidity = 3.0L;
 // Chi of the Sun at the zenith, normalising the zenith luminance.
 constexpr long double kChiZenith = 1.3177235852557188L;
 
-long double ZenithLuminance(long double chi) { return 7.1649L * std::tan(chi) - 0.6465L + 2.4192L; }
+long double ZenithLuminance(long double chi) { return 7.1649L * Tan(chi) - 0.6465L + 2.4192L; }
 
 // One display byte: limit to 0..1 (not-a-number counts as 0), shape, round.
 std::uint32_t ToByte(long double c, long double exponent) {
     if (!(c > 0)) return 0;
     if (c > 1) c = 1;
-    const long double v = std::round(255.0L * std::pow(c, exponent));
+    const long double v = std::round(255.0L * Pow(c, exponent));
     if (v <= 0) return 0;
     if (v >= 255) return 255;
     return static_cast<std::uint32_t>(v);
@@ -27,13 +38,13 @@ std::uint32_t ToByte(long double c, long double exponent) {
 }  // namespace
 
 long double Perez(const PerezCoefficients& c, long double theta, long double gamma) {
-    const long double cg = std::cos(gamma);
-    return (1.0L + c.A * std::exp(c.B / (std::cos(theta) + 0.01L))) *
-           (1.0L + c.C * std::exp(c.D * gamma) + c.E * cg * cg);
+    const long double cg = Cos(gamma);
+    return (1.0L + c.A * Exp(c.B / (Cos(theta) + 0.01L))) *
+           (1.0L + c.C * Exp(c.D * gamma) + c.E * cg * cg);
 }
 
 long double SrgbEncode(long double c) {
-    long double v = c <= 0.0031308L ? 12.92L * c : 1.055L * std::pow(c, 1.0L / 2.4L) - 0.055L;
+    long double v = c <= 0.0031308L ? 12.92L * c : 1.055L * Pow(c, 1.0L / 2.4L) - 0.055L;
     if (!(v > 0)) v = 0;
     if (v > 1) v = 1;
     return v;
@@ -73,9 +84,9 @@ SkyxyY DaylightSkyxyY(long double es, long double A1, long double ev, long doubl
                            (0.15346L * t3 - 0.26756L * t2 + 0.0667L * t1 + 0.26688L);
 
     const long double cosGamma =
-        std::sin(thetaS) * std::sin(theta) * std::cos(std::fabs(phi2 - phi1)) + std::cos(theta) * std::cos(thetaS);
+        Sin(thetaS) * Sin(theta) * Cos(std::fabs(phi2 - phi1)) + Cos(theta) * Cos(thetaS);
     long double gamma = kPi / 2.0L;
-    if (cosGamma >= 0) gamma = std::acos(cosGamma > 1 ? 1.0L : cosGamma);
+    if (cosGamma >= 0) gamma = Acos(cosGamma > 1 ? 1.0L : cosGamma);
 
     SkyxyY out;
     out.Gamma = gamma;
