@@ -169,3 +169,26 @@ TEST(Planets, HeliocentricDistancesStayNearTheSemiMajorAxes) {
         }
     }
 }
+
+TEST(Planets, OuterPlanetsAgainstAFullTheory) {
+    // Geocentric RA/DEC of the equinox of date on 10 March of the year, from
+    // the VSOP87 theory. On these dates the mutual Jupiter-Saturn terms are
+    // large (Saturn -0.47 deg in 1956, Jupiter -0.22 deg in 2047): leaving
+    // them out or evaluating them wrongly misses by more than the limit.
+    const struct {
+        int year;
+        int body;
+        double ra, dec;
+    } cases[] = {
+        {1956, kJupiter, 146.4231, 14.7323}, {1956, kSaturn, 241.1847, -18.6325},
+        {1956, kUranus, 120.7608, 21.0372},  {1971, kJupiter, 244.4704, -20.3876},
+        {1971, kSaturn, 46.1816, 15.2406},   {1987, kSaturn, 260.0926, -21.5757},
+        {2047, kJupiter, 20.6190, 7.5254},   {2047, kUranus, 155.9039, 10.8975},
+    };
+    Ephemeris eph;
+    for (const auto& c : cases) {
+        UpdateBodies(eph, EncodeDateTime(c.year, 3, 10));
+        const auto& b = eph.Bodies[c.body];
+        EXPECT_LT(Separation(D(b.RA), D(b.DEC), c.ra, c.dec), 0.06) << c.year << " " << b.Name;
+    }
+}
