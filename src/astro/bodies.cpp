@@ -31,12 +31,20 @@ constexpr FixedValues kFixed[kBodyCount] = {
 
 constexpr long double kAU = 149597870.7L;
 
-inline long double sind(long double x) { return std::sin(x * kDeg); }
-inline long double cosd(long double x) { return std::cos(x * kDeg); }
-inline long double atan2d(long double y, long double x) { return std::atan2(y, x) * kRad; }
+// The trigonometric functions are evaluated in double precision: the 80-bit
+// library versions cost ten to twenty times as much, and the 1e-16 relative
+// difference is far below what the method resolves. Everything around them
+// stays extended.
+inline long double sinr(long double x) { return std::sin(static_cast<double>(x)); }
+inline long double cosr(long double x) { return std::cos(static_cast<double>(x)); }
+inline long double sind(long double x) { return sinr(x * kDeg); }
+inline long double cosd(long double x) { return cosr(x * kDeg); }
+inline long double atan2d(long double y, long double x) {
+    return std::atan2(static_cast<double>(y), static_cast<double>(x)) * kRad;
+}
 
 long double FieldOfView(long double diameter, long double distanceAu) {
-    return 2.0L * std::atan(diameter / (2.0L * distanceAu * kAU)) * kRad;
+    return 2.0L * std::atan(static_cast<double>(diameter / (2.0L * distanceAu * kAU))) * kRad;
 }
 
 // Mean elements of bodies 1..8 for day number d.
@@ -89,10 +97,10 @@ void SetElements(TOrbital_Elements& b, int index, long double d) {
 
 // Ecliptic x, y, z to apparent RA, DEC and distance.
 void EclipticToEquatorial(TOrbital_Elements& b, long double x, long double y, long double z,
-                          long double eps) {
+                          long double sinEps, long double cosEps) {
     const long double xe = x;
-    const long double ye = y * cosd(eps) - z * sind(eps);
-    const long double ze = y * sind(eps) + z * cosd(eps);
+    const long double ye = y * cosEps - z * sinEps;
+    const long double ze = y * sinEps + z * cosEps;
     b.RA = WrapAngle(atan2d(ye, xe), 360.0L);
     b.DEC = atan2d(ze, std::sqrt(xe * xe + ye * ye));
     b.DISTANCE = std::sqrt(xe * xe + ye * ye + ze * ze);
@@ -112,6 +120,7 @@ void UpdateBodies(Ephemeris& eph, TDateTime t) {
     const long double d = DayNumber(t);
     const long double eps = 23.4393L - 3.563e-7L * d;
     eph.Obliquity = eps;
+    const long double sinEps = sind(eps), cosEps = cosd(eps);
 
     // The Sun.
     TOrbital_Elements& sun = B[kSun];
@@ -130,7 +139,7 @@ void UpdateBodies(Ephemeris& eph, TDateTime t) {
         eph.SunLambda = WrapAngle(lon, 360.0L);
         eph.xs = r * cosd(lon);
         eph.ys = r * sind(lon);
-        const long double xe = eph.xs, ye = eph.ys * cosd(eps), ze = eph.ys * sind(eps);
+        const long double xe = eph.xs, ye = eph.ys * cosEps, ze = eph.ys * sinEps;
         sun.RA = WrapAngle(atan2d(ye, xe), 360.0L);
         sun.DEC = atan2d(ze, std::sqrt(xe * xe + ye * ye));
         sun.DISTANCE = sun.a;
@@ -170,9 +179,11 @@ void UpdateBodies(Ephemeris& eph, TDateTime t) {
         long double r = std::sqrt(xv * xv + yv * yv);
 
         const long double vw = v + b.w;
-        const long double xh = r * (cosd(b.N) * cosd(vw) - sind(b.N) * sind(vw) * cosd(b.i));
-        const long double yh = r * (sind(b.N) * cosd(vw) + cosd(b.N) * sind(vw) * cosd(b.i));
-        const long double zh = r * sind(vw) * sind(b.i);
+        const long double sN = sind(b.N), cN = cosd(b.N), sVw = sind(vw), cVw = cosd(vw);
+        const long double sI = sind(b.i), cI = cosd(b.i);
+        const long double xh = r * (cN * cVw - sN * sVw * cI);
+        const long double yh = r * (sN * cVw + cN * sVw * cI);
+        const long double zh = r * sVw * sI;
         long double lon = WrapAngle(atan2d(yh, xh), 360.0L);
         long double lat = atan2d(zh, std::sqrt(xh * xh + yh * yh));
 
@@ -184,15 +195,15 @@ void UpdateBodies(Ephemeris& eph, TDateTime t) {
             const long double Lm = mm + b.w * kDeg + nm;
             const long double D = Lm - Ls;
             const long double F = Lm - nm;
-            lon += -1.274L * std::sin(mm - 2 * D) + 0.658L * std::sin(2 * D) - 0.186L * std::sin(ms) -
-                   0.059L * std::sin(2 * mm - 2 * D) - 0.057L * std::sin(mm - 2 * D + ms) +
-                   0.053L * std::sin(mm + 2 * D) + 0.046L * std::sin(2 * D - ms) +
-                   0.041L * std::sin(mm - ms) - 0.035L * std::sin(D) - 0.031L * std::sin(mm + ms) -
-                   0.015L * std::sin(2 * F - 2 * D) + 0.011L * std::sin(mm - 4 * D);
-            lat += -0.173L * std::sin(F - 2 * D) - 0.055L * std::sin(mm - F - 2 * D) -
-                   0.046L * std::sin(mm + F - 2 * D) + 0.033L * std::sin(F + 2 * D) +
-                   0.017L * std::sin(2 * mm + F);
-            r += -0.58L * std::cos(mm - 2 * D) - 0.46L * std::cos(2 * D);
+            lon += -1.274L * sinr(mm - 2 * D) + 0.658L * sinr(2 * D) - 0.186L * sinr(ms) -
+                   0.059L * sinr(2 * mm - 2 * D) - 0.057L * sinr(mm - 2 * D + ms) +
+                   0.053L * sinr(mm + 2 * D) + 0.046L * sinr(2 * D - ms) +
+                   0.041L * sinr(mm - ms) - 0.035L * sinr(D) - 0.031L * sinr(mm + ms) -
+                   0.015L * sinr(2 * F - 2 * D) + 0.011L * sinr(mm - 4 * D);
+            lat += -0.173L * sinr(F - 2 * D) - 0.055L * sinr(mm - F - 2 * D) -
+                   0.046L * sinr(mm + F - 2 * D) + 0.033L * sinr(F + 2 * D) +
+                   0.017L * sinr(2 * mm + F);
+            r += -0.58L * cosr(mm - 2 * D) - 0.46L * cosr(2 * D);
         } else if (k == kJupiter) {
             lon += -0.332L * sind(2 * Mj - 5 * Ms - 67.6L) - 0.056L * sind(2 * Mj - 2 * Ms + 21) +
                    0.042L * sind(3 * Mj - 5 * Ms + 21) - 0.036L * sind(Mj - 2 * Ms) +
@@ -208,24 +219,26 @@ void UpdateBodies(Ephemeris& eph, TDateTime t) {
                    0.015L * sind(Mj - Mu + 20);
         }
 
-        long double x = r * cosd(lon) * cosd(lat);
-        long double y = r * sind(lon) * cosd(lat);
+        const long double cLat = cosd(lat);
+        long double x = r * cosd(lon) * cLat;
+        long double y = r * sind(lon) * cLat;
         const long double z = r * sind(lat);
         if (k >= kMercury) {
             x += eph.xs;
             y += eph.ys;
         }
-        EclipticToEquatorial(b, x, y, z, eps);
+        EclipticToEquatorial(b, x, y, z, sinEps, cosEps);
 
         if (k == kMoon) {
             eph.MoonLambda = lon;
             eph.MoonBeta = lat;
             // Earth radii to AU: 6370.5 km per Earth radius.
             b.DISTANCE *= 12741.0L / 299195741.4L;
-            const long double psi = std::acos(cosd(lat) * cosd(lon - eph.SunLambda));
+            const long double psi = std::acos(static_cast<double>(cLat * cosd(lon - eph.SunLambda)));
             b.ELONG = WrapAngle(psi * kRad, 360.0L);
             const long double Ds = sun.DIAMETER, Dm = b.DIAMETER;
-            long double phaseAngle = std::atan(Ds * std::sin(psi) / (Dm - Ds * std::cos(psi))) * kRad;
+            long double phaseAngle =
+                std::atan(static_cast<double>(Ds * sinr(psi) / (Dm - Ds * cosr(psi)))) * kRad;
             if (phaseAngle < 0) phaseAngle += 180.0L;
             b.Phase = (1.0L + cosd(phaseAngle)) * 100.0L / 2.0L;
         } else {
@@ -256,7 +269,7 @@ void UpdateBodies(Ephemeris& eph, TDateTime t) {
         const long double x = r * cosd(lon) * cosd(lat) + eph.xs;
         const long double y = r * sind(lon) * cosd(lat) + eph.ys;
         const long double z = r * sind(lat);
-        EclipticToEquatorial(pl, x, y, z, eps);
+        EclipticToEquatorial(pl, x, y, z, sinEps, cosEps);
         pl.FOV = FieldOfView(pl.DIAMETER, pl.DISTANCE);
     }
 }
