@@ -59,17 +59,17 @@ long double DegMinSecToReal(const TDegMinSec& d) {
     return d.Degrees + (d.Seconds + 60.0L * d.Minutes) / 3600.0L;
 }
 
+std::string DegMinSecText(const TDegMinSec& d) {
+    const int oldMode = std::fegetround();
+    std::fesetround(FE_TONEAREST);
+    const int sec = static_cast<int>(std::nearbyint(d.Seconds));
+    std::fesetround(oldMode);
+    return TwoDigits(d.Degrees) + "\u00B0" + TwoDigits(d.Minutes) + "'" + TwoDigits(sec) + "\"";
+}
+
 std::pair<std::string, std::string> Convert2DegMinSec(long double latitude, long double longitude) {
-    auto text = [](long double v) {
-        const TDegMinSec d = RealToDegMinSec(std::fabs(v));
-        const int oldMode = std::fegetround();
-        std::fesetround(FE_TONEAREST);
-        const int sec = static_cast<int>(std::nearbyint(d.Seconds));
-        std::fesetround(oldMode);
-        return TwoDigits(d.Degrees) + "\u00B0" + TwoDigits(d.Minutes) + "'" + TwoDigits(sec) + "\"";
-    };
-    return {(latitude >= 0 ? "N" : "S") + text(latitude),
-            (longitude >= 0 ? "E" : "W") + text(longitude)};
+    return {(latitude >= 0 ? "N" : "S") + DegMinSecText(RealToDegMinSec(std::fabs(latitude))),
+            (longitude >= 0 ? "E" : "W") + DegMinSecText(RealToDegMinSec(std::fabs(longitude)))};
 }
 
 char16_t UTMLetter(long double lat) {

@@ -58,6 +58,9 @@ const TEllipsoid& Ellipsoid(TMapDatum datum);
 // the degrees are floor(x) and minutes and seconds count upwards from there.
 TDegMinSec RealToDegMinSec(long double x);
 long double DegMinSecToReal(const TDegMinSec& d);
+// "69°39'12\"": TwoDigits of degrees, minutes and the seconds rounded to the
+// nearest integer, ties to even, without carry (59.5 -> 60).
+std::string DegMinSecText(const TDegMinSec& d);
 // ("N69°39'12\"", "E18°55'00\"") style texts (UTF-8 degree sign); seconds
 // rounded to the nearest integer, ties to even, without carry (59.5 -> 60).
 std::pair<std::string, std::string> Convert2DegMinSec(long double latitude, long double longitude);
