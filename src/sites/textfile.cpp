@@ -88,6 +88,15 @@ std::string WriteFileAtomic(const std::string& path, std::string_view content) {
         ::unlink(tmp.c_str());
         return "Cannot write " + name + ": " + std::strerror(err);
     }
+    // Make the rename itself durable; a failure here no longer endangers
+    // the file's content, so it is not reported.
+    const size_t slash = path.find_last_of('/');
+    const std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+    const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
+    if (dfd >= 0) {
+        ::fsync(dfd);
+        ::close(dfd);
+    }
     return {};
 }
 

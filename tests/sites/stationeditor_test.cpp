@@ -19,6 +19,14 @@ using namespace velmora;
 
 namespace {
 
+// Test discovery starts the program without the test environment; without
+// a display it must still come up, so default to the offscreen platform
+// before the QApplication of main() is created.
+const bool kOffscreenByDefault = [] {
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    return true;
+}();
+
 struct Recorder {
     std::vector<QString> messages;
     std::vector<std::pair<std::string, bool>> applied;
