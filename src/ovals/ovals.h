@@ -78,6 +78,13 @@ struct OvalBand {
     }
 };
 
+// Quads of the electron band: quad i joins samples i and i + 1 (i = 0 ..
+// 239). Quads 20 .. 219 (MLT 10 h through midnight to 14 h) form the band
+// mesh (200 quads: 800 vertices, 1200 indices); the others the noon-sector
+// mesh (40 quads: 160 vertices, 240 indices). Proton meshes take all 240.
+inline constexpr int kOvalQuads = kOvalSamples - 1;
+constexpr bool IsCuspQuad(int i) { return i < 20 || i > 219; }
+
 // The globe's side of an oval refresh. Calls come in this order:
 // SetProtonOvalsVisible, then BuildOvalBand for the north and the south
 // electron band (which also back NorthOvalPoints/SouthOvalPoints), then for

@@ -45,26 +45,56 @@ TEST(ZhangPaxton, IntensityColor) {
         EXPECT_EQ(IntensityColor(c.intensity, c.mlt), c.argb) << c.intensity << " " << c.mlt;
 }
 
+// The modified Epstein function of one bin, evaluated here from the table.
+double BinEpstein(int bin, double lat, double mlt) {
+    const auto& t = ZhangPaxtonCoefficients()[std::size_t(bin)];
+    const double x = 90 - std::fabs(lat);
+    double p[4];
+    for (int q = 0; q < 4; ++q) {
+        p[q] = t[0][std::size_t(q)];
+        for (int k = 1; k <= 6; ++k) {
+            const double th = k * mlt * M_PI / 12;
+            p[q] += t[std::size_t(k)][std::size_t(q)] * std::cos(th) + t[std::size_t(k + 6)][std::size_t(q)] * std::sin(th);
+        }
+    }
+    return p[0] * std::exp((x - p[1]) / p[2]) / std::pow(1 + std::exp((x - p[1]) / p[3]), 2);
+}
+
 // At a bin's representative Kp the interpolation reduces to that bin alone.
 TEST(ZhangPaxton, FluxAtRepresentativeKpIsTheBinsEpstein) {
-    const auto& t = ZhangPaxtonCoefficients();
-    const double mlt = 22.5, lat = 67.0, x = 90 - lat;
+    const double mlt = 22.5, lat = 67.0;
     for (int bin : {1, 2, 3, 4}) {
         const double kp = ZhangPaxtonBinKp()[std::size_t(bin)];
         ASSERT_EQ(ZhangPaxtonLowerBin(kp), bin);
-        double p[4];
-        for (int q = 0; q < 4; ++q) {
-            p[q] = t[std::size_t(bin)][0][std::size_t(q)];
-            for (int k = 1; k <= 6; ++k) {
-                const double th = k * mlt * M_PI / 12;
-                p[q] += t[std::size_t(bin)][std::size_t(k)][std::size_t(q)] * std::cos(th) +
-                        t[std::size_t(bin)][std::size_t(k + 6)][std::size_t(q)] * std::sin(th);
-            }
-        }
-        const double e = p[0] * std::exp((x - p[1]) / p[2]) / std::pow(1 + std::exp((x - p[1]) / p[3]), 2);
+        const double e = BinEpstein(bin, lat, mlt);
         EXPECT_NEAR(EnergyFlux(lat, mlt, kp), std::max(e, 0.0), 1e-9 * std::max(1.0, e)) << "bin " << bin;
         EXPECT_EQ(EnergyFlux(-lat, mlt, kp), EnergyFlux(lat, mlt, kp));
     }
+}
+
+// Between bins the flux is weighted by the hemispheric power; below Kp 0.75
+// the first pair is extrapolated; above Kp 5 the other power branch holds.
+TEST(ZhangPaxton, FluxInterpolatesByHemisphericPower) {
+    const auto hpLow = [](double v) { return -33.99 + 38.66 * std::exp(0.1967 * v); };
+    const auto hpHigh = [](double v) { return 20.47 + 4.592 * std::exp(0.4731 * v); };
+    const struct {
+        double kp;
+        int lo;
+        bool high;
+    } cases[] = {{0.0, 0, false}, {1.2, 0, false}, {3.0, 1, false}, {4.9, 2, false}, {5.1, 2, true}, {8.0, 4, true}};
+    for (const auto& c : cases) {
+        const auto hp = [&](double v) { return c.high ? hpHigh(v) : hpLow(v); };
+        const double kLo = ZhangPaxtonBinKp()[std::size_t(c.lo)], kHi = ZhangPaxtonBinKp()[std::size_t(c.lo + 1)];
+        for (double mlt : {0.5, 6.0, 13.0, 21.0})
+            for (double lat : {62.0, 66.5, 71.0, 76.0}) {
+                const double wLo = (hp(kHi) - hp(c.kp)) / (hp(kHi) - hp(kLo));
+                const double f = wLo * BinEpstein(c.lo, lat, mlt) + (1 - wLo) * BinEpstein(c.lo + 1, lat, mlt);
+                EXPECT_NEAR(EnergyFlux(lat, mlt, c.kp), std::max(f, 0.0), 1e-9) << "Kp " << c.kp;
+            }
+    }
+    // Kp 0 lies below the first representative Kp: the weight of the upper
+    // bin is negative.
+    EXPECT_LT(hpLow(0.0), hpLow(0.75));
 }
 
 // The normalisation is close to the largest flux of the model.

@@ -147,6 +147,16 @@ TEST(OvalRefresh, MeshBuilderSeesEachModelsBandsInOrder) {
     EXPECT_EQ(s.Model, OvalModel::Starkov);
 }
 
+TEST(OvalRefresh, BandAndCuspQuadsSplitTheRing) {
+    int band = 0, cusp = 0;
+    for (int i = 0; i < kOvalQuads; ++i) (IsCuspQuad(i) ? cusp : band)++;
+    EXPECT_EQ(band, 200);
+    EXPECT_EQ(cusp, 40);
+    // The noon sector is MLT 10 h .. 14 h around sample 0 / 240.
+    EXPECT_TRUE(IsCuspQuad(0) && IsCuspQuad(19) && IsCuspQuad(220) && IsCuspQuad(239));
+    EXPECT_FALSE(IsCuspQuad(20) || IsCuspQuad(120) || IsCuspQuad(219));
+}
+
 TEST(OvalPoints, LongitudeJustBelow180StaysInRange) {
     const TOvalPoint p = ToOvalPoint({10, 179.999999999L});
     EXPECT_EQ(p.Longitude, -180.0f);
