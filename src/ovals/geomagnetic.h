@@ -13,9 +13,14 @@
 //
 // Typical use by the application (main thread):
 //   GeomagneticFrame frame;                       // epoch 2020, rotations built
-//   if (auto poles = MagEpochChange(frame, idx))  // the MagEpoch combo box changed
+//   // settings read: MagEpochChange(frame, savedIndex)
+//   // MagEpoch combo box changed, once start-up has completed:
+//   if (auto poles = MagEpochChange(frame, idx)) {
+//       // station editor showing item 1 or 2: its latitude/longitude boxes
+//       //   get *PoleStationPosition(*poles, item + 1)
 //       RewritePoleStations(stations, *poles);    // stations with Index 2 and 3
-//   ... RefreshCounter = 15;
+//       // re-apply the selected station; RefreshCounter = 15; repaint
+//   }
 
 #include <array>
 #include <optional>

@@ -18,6 +18,9 @@
 //   // ovals.NorthOvalPoints / ovals.SouthOvalPoints: 482 points each
 //   // ovals.Bands: the geographic boundary samples for the globe's meshes
 //
+// Kp is used as given (not clamped); both models are fitted for 0 .. 9,
+// where every boundary exists and the rings are closed and do not cross.
+//
 // `meshes` is optional: an OvalMeshBuilder implemented by the globe, which
 // receives the proton meshes' visibility and every band in the order the
 // meshes are rebuilt. Without it the point lists and ovals.Bands are the
