@@ -289,3 +289,66 @@ TEST_F(WindowTest, AlertFailureDisablesTheButton) {
     EXPECT_FALSE(w.findChild<QToolButton*>("Image45")->isVisible());
     EXPECT_TRUE(w.findChild<QLabel*>("Image43")->isVisible());
 }
+
+// --- settings folder, stations and ovals in the window ----------------------
+
+#include <QComboBox>
+
+#include "app/stationeditor.h"
+
+TEST_F(WindowTest, FreshFolderGetsTheBuiltInFiles) {
+    QDir(dataDir.path()).removeRecursively();
+    MainWindow w;
+    for (const char* name : {"VLMRINID", "VLMRLOCA", "VLMRFCST", "VLMRCAM"}) {
+        QFile res(QString(":/defaults/") + name);
+        ASSERT_TRUE(res.open(QIODevice::ReadOnly)) << name;
+        QFile file(dataDir.path() + "/" + name + ".txt");
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << name;
+        EXPECT_EQ(file.readAll(), res.readAll()) << name;  // byte for byte
+    }
+    EXPECT_TRUE(QFile::exists(dataDir.path() + "/VLMRHOST.txt"));
+    // The default settings select Longyearbyen.
+    EXPECT_EQ(w.Station().StationName, "Longyearbyen");
+    EXPECT_NEAR(static_cast<double>(w.Observer().ObserverLatitude), 78.15, 1e-9);
+    EXPECT_EQ(w.Stations().size(), 20u);
+}
+
+TEST_F(WindowTest, SettingsSurviveARestart) {
+    WriteHosts(dataDir.path(), RefusedServer());
+    {
+        MainWindow w;
+        w.show();
+        Pump(100);
+        w.Timer().stop();
+        w.Editor().SelectItem(8);  // Tromso
+        w.findChild<QComboBox*>("ComboBoxOvals")->setCurrentIndex(1);
+        emit w.findChild<KpGaugeWidget*>("Image7")->kpChosen(6.0, true);
+        w.close();
+    }
+    MainWindow again;
+    EXPECT_EQ(again.Station().StationName, "Tromso");
+    EXPECT_EQ(again.findChild<QComboBox*>("ComboBoxOvals")->currentIndex(), 1);
+    EXPECT_NEAR(static_cast<double>(again.Kp().Kp), 6.0, 1e-9);
+}
+
+TEST_F(WindowTest, HeavyRefreshBuildsTheOvalsAndEpochsMoveThePoles) {
+    WriteHosts(dataDir.path(), RefusedServer());
+    MainWindow w;
+    w.show();
+    Pump(100);
+    w.Timer().stop();
+    Ticks(w, 3);
+    ASSERT_EQ(w.Ovals().NorthOvalPoints.size(), 482u);
+    ASSERT_EQ(w.Ovals().SouthOvalPoints.size(), 482u);
+    EXPECT_GT(w.Ovals().NorthOvalPoints[0].latitude, 40.0f);
+    EXPECT_LT(w.Ovals().SouthOvalPoints[0].latitude, -40.0f);
+    const double before = w.Stations()[1].latitude;
+    w.findChild<QComboBox*>("MagEpoch")->setCurrentIndex(2);  // 1965
+    EXPECT_NE(w.Stations()[1].latitude, before);
+    EXPECT_EQ(w.Frame().MagEpoch, 2);
+    // The star catalogue is built when the sky tab is first shown.
+    EXPECT_FALSE(w.Catalogue().StarsReady);
+    w.findChild<QTabWidget*>("TabControl1")->setCurrentIndex(2);
+    EXPECT_TRUE(w.Catalogue().StarsReady);
+    EXPECT_EQ(w.findChild<QLabel*>("RecText5")->text().toStdString(), "89 Constellations with 705 Stars");
+}
