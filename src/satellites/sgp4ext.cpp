@@ -73,6 +73,8 @@ Real Remainder(Real a, Real b) { return std::fmod(a, b); }
 Real ArcTan2Pos(Real sinx, Real cosx) {
     Real a = std::atan2(sinx, cosx);
     if (a < 0) a += kTwoPi;
+    // A tiny negative angle would round up to 2pi itself.
+    if (a >= kTwoPi) a = 0;
     return a;
 }
 
