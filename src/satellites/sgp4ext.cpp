@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "satellites/fastmath.h"
+
 namespace velmora::sat {
 
 Real JulianDayFromDate(int year, int month, int day, int hour, int minute, Real second) {
@@ -68,10 +70,10 @@ void VectorMagnitude(Vector& v) {
     v.mag = s >= 1.0e-12L ? std::sqrt(s) : 0.0L;
 }
 
-Real Remainder(Real a, Real b) { return std::fmod(a, b); }
+Real Remainder(Real a, Real b) { return fast::Fmod(a, b); }
 
 Real ArcTan2Pos(Real sinx, Real cosx) {
-    Real a = std::atan2(sinx, cosx);
+    Real a = fast::ArcTan2(sinx, cosx);
     if (a < 0) a += kTwoPi;
     // A tiny negative angle would round up to 2pi itself.
     if (a >= kTwoPi) a = 0;

@@ -4,7 +4,13 @@
 
 namespace velmora::sat {
 
+// The model works in 80-bit extended precision. VELMORA_SGP4_DOUBLE builds a
+// 64-bit variant, used only by the benchmark as a same-machine baseline.
+#ifdef VELMORA_SGP4_DOUBLE
+using Real = double;
+#else
 using Real = long double;
+#endif
 
 inline constexpr Real kPi = 3.141592653589793238462643383279502884L;
 inline constexpr Real kTwoPi = 2.0L * kPi;

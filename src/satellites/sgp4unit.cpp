@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "satellites/fastmath.h"
+
 namespace velmora::sat {
 
 namespace {
@@ -48,10 +50,7 @@ const GravityConstants kConstants[3] = {MakeConstants(wgs721_SGP4), MakeConstant
 // x^(2/3) and x^1.5 for the positive bases of a healthy orbit; anything else
 // goes through Power with its conventions for degenerate input.
 inline Real PowTwoThirds(Real x) {
-    if (x > 1.0e-11L) {
-        const Real c = std::cbrt(x);
-        return c * c;
-    }
+    if (x > 1.0e-11L && x < 1.0e300L) return fast::PowTwoThirdsPositive(x);
     return Power(x, kX2o3);
 }
 inline Real PowThreeHalves(Real x) {
@@ -59,14 +58,8 @@ inline Real PowThreeHalves(Real x) {
     return Power(x, 1.5L);
 }
 
-inline void SinCos(Real x, Real& s, Real& c) {
-#if defined(__GNUC__) && !defined(__clang__)
-    __builtin_sincosl(x, &s, &c);
-#else
-    s = std::sin(x);
-    c = std::cos(x);
-#endif
-}
+using fast::RotateBySmallAngle;
+using fast::SinCos;
 
 // Outputs of the deep-space common routine that InitPropagator needs besides
 // the record's own fields.
@@ -279,7 +272,7 @@ void DeepSpacePeriodics(const ElSetRec& rec, Real t, char init, Real& ep, Real& 
     const Real zns = 1.19459e-5L, zes = 0.01675L, znl = 1.5835218e-4L, zel = 0.05490L;
 
     Real zm = init == 'y' ? rec.Zmos : rec.Zmos + zns * t;
-    Real zf = zm + 2.0L * zes * std::sin(zm);
+    Real zf = zm + 2.0L * zes * fast::Sin(zm);
     Real sinzf, coszf;
     SinCos(zf, sinzf, coszf);
     Real f2 = 0.5L * sinzf * sinzf - 0.25L;
@@ -291,7 +284,7 @@ void DeepSpacePeriodics(const ElSetRec& rec, Real t, char init, Real& ep, Real& 
     const Real shs = rec.Sh2 * f2 + rec.Sh3 * f3;
 
     zm = init == 'y' ? rec.Zmol : rec.Zmol + znl * t;
-    zf = zm + 2.0L * zel * std::sin(zm);
+    zf = zm + 2.0L * zel * fast::Sin(zm);
     SinCos(zf, sinzf, coszf);
     f2 = 0.5L * sinzf * sinzf - 0.25L;
     f3 = -0.5L * sinzf * coszf;
@@ -618,11 +611,20 @@ KeplerResult SolveKepler(Real u, Real axnl, Real aynl, Real* steps, int* count) 
     Real tem5 = 9999.9L;
     int ktr = 1;
     int n = 0;
+    bool haveTrig = false;
     while (std::fabs(tem5) >= 1.0e-12L && ktr <= 10) {
-        SinCos(k.eo1, k.sineo1, k.coseo1);
+        // After the first step, sin and cos follow the small Newton steps by
+        // the addition theorem instead of a fresh evaluation.
+        if (!haveTrig) SinCos(k.eo1, k.sineo1, k.coseo1);
         tem5 = 1.0L - k.coseo1 * axnl - k.sineo1 * aynl;
         tem5 = (u - aynl * k.coseo1 + axnl * k.sineo1 - k.eo1) / tem5;
         if (std::fabs(tem5) > 1.0L) tem5 = tem5 > 0.0L ? 1.0L : -1.0L;
+        Real s1, c1;
+        haveTrig = RotateBySmallAngle(k.sineo1, k.coseo1, tem5, s1, c1);
+        if (haveTrig) {
+            k.sineo1 = s1;
+            k.coseo1 = c1;
+        }
         k.eo1 += tem5;
         if (steps) steps[n] = tem5;
         ++n;
@@ -659,7 +661,7 @@ bool Propagate(gravconsttype whichconst, ElSetRec& rec, Real tsince, Vector& r, 
 
     if (rec.Isimp != 1) {
         const Real delomg = rec.Omgcof * t;
-        const Real delmtemp = 1.0L + rec.Eta * std::cos(xmdf);
+        const Real delmtemp = 1.0L + rec.Eta * fast::Cos(xmdf);
         const Real delm = rec.Xmcof * (delmtemp * delmtemp * delmtemp - rec.Delmo);
         const Real temp = delomg + delm;
         mm = xmdf + temp;
@@ -667,7 +669,7 @@ bool Propagate(gravconsttype whichconst, ElSetRec& rec, Real tsince, Vector& r, 
         const Real t3 = t2 * t;
         const Real t4 = t3 * t;
         tempa = tempa - rec.D2 * t2 - rec.D3 * t3 - rec.D4 * t4;
-        tempe = tempe + rec.BStar * rec.Cc5 * (std::sin(mm) - rec.Sinmao);
+        tempe = tempe + rec.BStar * rec.Cc5 * (fast::Sin(mm) - rec.Sinmao);
         templ = templ + rec.T3cof * t3 + t4 * (rec.T4cof + t * rec.T5cof);
     }
 
@@ -750,7 +752,8 @@ bool Propagate(gravconsttype whichconst, ElSetRec& rec, Real tsince, Vector& r, 
     temp = esine / (1.0L + betal);
     const Real sinu = am / rl * (k.sineo1 - aynl - axnl * temp);
     const Real cosu = am / rl * (k.coseo1 - axnl + aynl * temp);
-    Real su = std::atan2(sinu, cosu);
+    // Only the sine and cosine of the argument of latitude are needed.
+    const Real sunorm = std::sqrt(sinu * sinu + cosu * cosu);
     const Real sin2u = (cosu + cosu) * sinu;
     const Real cos2u = 1.0L - 2.0L * sinu * sinu;
     temp = 1.0L / pl;
@@ -769,17 +772,22 @@ bool Propagate(gravconsttype whichconst, ElSetRec& rec, Real tsince, Vector& r, 
         rec.X7thm1 = x7thm1;
     }
     const Real mrt = rl * (1.0L - 1.5L * temp2 * betal * con41) + 0.5L * temp1 * x1mth2 * cos2u;
-    su -= 0.25L * temp2 * x7thm1 * sin2u;
-    const Real xnode = nodep + 1.5L * temp2 * cosip * sin2u;
-    const Real xinc = xincp + 1.5L * temp2 * cosip * sinip * cos2u;
+    const Real dsu = -0.25L * temp2 * x7thm1 * sin2u;
+    const Real dnode = 1.5L * temp2 * cosip * sin2u;
+    const Real dinc = 1.5L * temp2 * cosip * sinip * cos2u;
     const Real mvt = rdotl - nm * temp1 * x1mth2 * sin2u / g.xke;
     const Real rvdot = rvdotl + nm * temp1 * (x1mth2 * cos2u + 1.5L * con41) / g.xke;
 
     // Orientation vectors.
+    // The short-period corrections are small rotations of angles whose sine
+    // and cosine are already known.
     Real sinsu, cossu, snod, cnod, sini, cosi;
-    SinCos(su, sinsu, cossu);
-    SinCos(xnode, snod, cnod);
-    SinCos(xinc, sini, cosi);
+    if (!RotateBySmallAngle(sinu / sunorm, cosu / sunorm, dsu, sinsu, cossu))
+        SinCos(std::atan2(sinu, cosu) + dsu, sinsu, cossu);
+    Real snodp, cnodp;
+    SinCos(nodep, snodp, cnodp);
+    if (!RotateBySmallAngle(snodp, cnodp, dnode, snod, cnod)) SinCos(nodep + dnode, snod, cnod);
+    if (!RotateBySmallAngle(sinip, cosip, dinc, sini, cosi)) SinCos(xincp + dinc, sini, cosi);
     const Real xmx = -snod * cosi;
     const Real xmy = cnod * cosi;
     const Real ux = xmx * sinsu + cnod * cossu;
