@@ -506,13 +506,44 @@ void DeepSpaceInit(const GravityConstants& g, const DsCommon& c, Real argpo, Rea
     nm = no + dndt;
 }
 
+struct Angle {
+    Real s, c;
+};
+inline Angle Add(Angle a, Angle b) { return {a.s * b.c + a.c * b.s, a.c * b.c - a.s * b.s}; }
+inline Angle Negate(Angle a) { return {-a.s, a.c}; }
+inline Angle Double(Angle a) { return {2.0L * a.s * a.c, a.c * a.c - a.s * a.s}; }
+inline Angle Triple(Angle a) {
+    return {a.s * (3.0L - 4.0L * a.s * a.s), a.c * (4.0L * a.c * a.c - 3.0L)};
+}
+inline Angle FromAngle(Real x) { return {std::sin(x), std::cos(x)}; }
+
+// Fixed phases of the resonance terms, as rotations.
+struct ResonancePhases {
+    Angle k2, k3;                 // one-day: 2(fasx2 - fasx4), 3(fasx2 - fasx6)
+    Angle g22, g32, g44, g52, g54;  // half-day: -g22 ... -g54
+};
+const ResonancePhases& Phases() {
+    static const ResonancePhases p = [] {
+        const Real fasx2 = 0.13130908L, fasx4 = 2.8843198L, fasx6 = 0.37448087L;
+        ResonancePhases r;
+        r.k2 = FromAngle(2.0L * (fasx2 - fasx4));
+        r.k3 = FromAngle(3.0L * (fasx2 - fasx6));
+        r.g22 = FromAngle(-5.7686396L);
+        r.g32 = FromAngle(-0.95240898L);
+        r.g44 = FromAngle(-1.8014998L);
+        r.g52 = FromAngle(-1.0508330L);
+        r.g54 = FromAngle(-4.4108898L);
+        return r;
+    }();
+    return p;
+}
+
 // Secular lunar-solar effects and, for resonant orbits, the numerical
 // integration of the resonance from epoch to t.
 void DeepSpaceUpdate(ElSetRec& rec, Real t, Real tc, Real& em, Real& argpm, Real& inclm, Real& mm,
                      Real& nodem, Real& nm) {
-    const Real fasx2 = 0.13130908L, fasx4 = 2.8843198L, fasx6 = 0.37448087L, g22 = 5.7686396L,
-               g32 = 0.95240898L, g44 = 1.8014998L, g52 = 1.0508330L, g54 = 4.4108898L,
-               rptim = 4.37526908801129966e-3L, stepp = 720.0L, stepn = -720.0L, step2 = 259200.0L;
+    const Real fasx2 = 0.13130908L, rptim = 4.37526908801129966e-3L, stepp = 720.0L,
+               stepn = -720.0L, step2 = 259200.0L;
 
     em += rec.Dedt * t;
     inclm += rec.Didt * t;
@@ -531,34 +562,46 @@ void DeepSpaceUpdate(ElSetRec& rec, Real t, Real tc, Real& em, Real& argpm, Real
     rec.Xli = rec.Xlamo;
     const Real delt = t > 0.0L ? stepp : stepn;
 
+    const ResonancePhases& k = Phases();
     Real xndt = 0, xldot = 0, xnddt = 0, ft = 0;
     for (;;) {
         if (rec.IRez != 2) {
-            const Real a1 = rec.Xli - fasx2, a2 = 2.0L * (rec.Xli - fasx4),
-                       a3 = 3.0L * (rec.Xli - fasx6);
-            Real s1, c1, s2, c2, s3, c3;
-            SinCos(a1, s1, c1);
-            SinCos(a2, s2, c2);
-            SinCos(a3, s3, c3);
-            xndt = rec.Del1 * s1 + rec.Del2 * s2 + rec.Del3 * s3;
+            // The three harmonics from one sine/cosine pair: double and
+            // triple angles turned by fixed phase differences.
+            Real s1, c1;
+            SinCos(rec.Xli - fasx2, s1, c1);
+            const Angle a{s1, c1};
+            const Angle h2 = Add(Double(a), k.k2), h3 = Add(Triple(a), k.k3);
+            xndt = rec.Del1 * a.s + rec.Del2 * h2.s + rec.Del3 * h3.s;
             xldot = rec.Xni + rec.Xfact;
-            xnddt = rec.Del1 * c1 + 2.0L * rec.Del2 * c2 + 3.0L * rec.Del3 * c3;
+            xnddt = rec.Del1 * a.c + 2.0L * rec.Del2 * h2.c + 3.0L * rec.Del3 * h3.c;
             xnddt *= xldot;
         } else {
+            // All ten arguments are sums of multiples of xli and xomi and a
+            // fixed phase: two sine/cosine pairs and the addition theorem.
             const Real xomi = rec.Argpo + rec.ArgpDot * rec.Atime;
-            const Real x2omi = xomi + xomi;
-            const Real x2li = rec.Xli + rec.Xli;
+            Angle li, om;
+            SinCos(rec.Xli, li.s, li.c);
+            SinCos(xomi, om.s, om.c);
+            const Angle li2 = Double(li), om2 = Double(om);
+            const Angle liOm = Add(li, om), liMinusOm = Add(li, Negate(om));
+            const Angle li2Om = Add(li2, om), li2MinusOm = Add(li2, Negate(om));
+            Angle sc[10];
+            sc[0] = Add(Add(li, om2), k.g22);
+            sc[1] = Add(li, k.g22);
+            sc[2] = Add(liOm, k.g32);
+            sc[3] = Add(liMinusOm, k.g32);
+            sc[4] = Add(Add(li2, om2), k.g44);
+            sc[5] = Add(li2, k.g44);
+            sc[6] = Add(liOm, k.g52);
+            sc[7] = Add(liMinusOm, k.g52);
+            sc[8] = Add(li2Om, k.g54);
+            sc[9] = Add(li2MinusOm, k.g54);
             Real s[10], c[10];
-            SinCos(x2omi + rec.Xli - g22, s[0], c[0]);
-            SinCos(rec.Xli - g22, s[1], c[1]);
-            SinCos(xomi + rec.Xli - g32, s[2], c[2]);
-            SinCos(-xomi + rec.Xli - g32, s[3], c[3]);
-            SinCos(x2omi + x2li - g44, s[4], c[4]);
-            SinCos(x2li - g44, s[5], c[5]);
-            SinCos(xomi + rec.Xli - g52, s[6], c[6]);
-            SinCos(-xomi + rec.Xli - g52, s[7], c[7]);
-            SinCos(xomi + x2li - g54, s[8], c[8]);
-            SinCos(-xomi + x2li - g54, s[9], c[9]);
+            for (int i = 0; i < 10; ++i) {
+                s[i] = sc[i].s;
+                c[i] = sc[i].c;
+            }
             xndt = rec.D2201 * s[0] + rec.D2211 * s[1] + rec.D3210 * s[2] + rec.D3222 * s[3] +
                    rec.D4410 * s[4] + rec.D4422 * s[5] + rec.D5220 * s[6] + rec.D5232 * s[7] +
                    rec.D5421 * s[8] + rec.D5433 * s[9];
@@ -661,7 +704,9 @@ bool Propagate(gravconsttype whichconst, ElSetRec& rec, Real tsince, Vector& r, 
 
     if (rec.Isimp != 1) {
         const Real delomg = rec.Omgcof * t;
-        const Real delmtemp = 1.0L + rec.Eta * fast::Cos(xmdf);
+        Real sinxmdf, cosxmdf;
+        SinCos(xmdf, sinxmdf, cosxmdf);
+        const Real delmtemp = 1.0L + rec.Eta * cosxmdf;
         const Real delm = rec.Xmcof * (delmtemp * delmtemp * delmtemp - rec.Delmo);
         const Real temp = delomg + delm;
         mm = xmdf + temp;
@@ -669,7 +714,10 @@ bool Propagate(gravconsttype whichconst, ElSetRec& rec, Real tsince, Vector& r, 
         const Real t3 = t2 * t;
         const Real t4 = t3 * t;
         tempa = tempa - rec.D2 * t2 - rec.D3 * t3 - rec.D4 * t4;
-        tempe = tempe + rec.BStar * rec.Cc5 * (fast::Sin(mm) - rec.Sinmao);
+        // mm differs from xmdf by a small drag correction.
+        Real sinmm, cosmm;
+        if (!RotateBySmallAngle(sinxmdf, cosxmdf, temp, sinmm, cosmm)) sinmm = fast::Sin(mm);
+        tempe = tempe + rec.BStar * rec.Cc5 * (sinmm - rec.Sinmao);
         templ = templ + rec.T3cof * t3 + t4 * (rec.T4cof + t * rec.T5cof);
     }
 
@@ -782,7 +830,7 @@ bool Propagate(gravconsttype whichconst, ElSetRec& rec, Real tsince, Vector& r, 
     // The short-period corrections are small rotations of angles whose sine
     // and cosine are already known.
     Real sinsu, cossu, snod, cnod, sini, cosi;
-    if (!RotateBySmallAngle(sinu / sunorm, cosu / sunorm, dsu, sinsu, cossu))
+    if (!(sunorm > 0) || !RotateBySmallAngle(sinu / sunorm, cosu / sunorm, dsu, sinsu, cossu))
         SinCos(std::atan2(sinu, cosu) + dsu, sinsu, cossu);
     Real snodp, cnodp;
     SinCos(nodep, snodp, cnodp);
