@@ -44,8 +44,6 @@ GravityConstants MakeConstants(gravconsttype whichconst) {
     return g;
 }
 
-const GravityConstants kConstants[3] = {MakeConstants(wgs721_SGP4), MakeConstants(wgs72_SGP4),
-                                        MakeConstants(wgs84_SGP4)};
 
 // x^(2/3) and x^1.5 for the positive bases of a healthy orbit; anything else
 // goes through Power with its conventions for degenerate input.
@@ -636,6 +634,9 @@ void DeepSpaceUpdate(ElSetRec& rec, Real t, Real tc, Real& em, Real& argpm, Real
 }  // namespace
 
 const GravityConstants& GetGravityConstants(gravconsttype whichconst) {
+    // Built on first use, so that static initialisers elsewhere may call it.
+    static const GravityConstants kConstants[3] = {
+        MakeConstants(wgs721_SGP4), MakeConstants(wgs72_SGP4), MakeConstants(wgs84_SGP4)};
     const int k = static_cast<int>(whichconst);
     return kConstants[(k >= 0 && k <= 2) ? k : 2];
 }

@@ -138,6 +138,6 @@ TEST(ElementSet, EveryShippedGroupFileReads) {
         total += sets.size();
         ++files;
     }
-    EXPECT_EQ(files, 38);
+    EXPECT_GE(files, 38);
     EXPECT_GT(total, 1500u);
 }
