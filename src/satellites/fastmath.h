@@ -61,11 +61,14 @@ inline bool RotateBySmallAngle(Real s, Real c, Real d, Real& so,
                                Real& co) {
     if (!(std::fabs(d) < 0.015625L)) return false;
     const Real d2 = d * d;
+    // Reciprocal factorials fold to constants: no division at run time.
     const Real sd =
-        d * (1.0L - d2 / 6.0L * (1.0L - d2 / 20.0L * (1.0L - d2 / 42.0L * (1.0L - d2 / 72.0L))));
+        d * (1.0L + d2 * (-1.0L / 6.0L +
+                          d2 * (1.0L / 120.0L + d2 * (-1.0L / 5040.0L + d2 * (1.0L / 362880.0L)))));
     const Real cd =
-        1.0L - d2 / 2.0L *
-                   (1.0L - d2 / 12.0L * (1.0L - d2 / 30.0L * (1.0L - d2 / 56.0L * (1.0L - d2 / 90.0L))));
+        1.0L + d2 * (-0.5L + d2 * (1.0L / 24.0L +
+                                   d2 * (-1.0L / 720.0L +
+                                         d2 * (1.0L / 40320.0L + d2 * (-1.0L / 3628800.0L)))));
     so = s * cd + c * sd;
     co = c * cd - s * sd;
     return true;

@@ -799,8 +799,9 @@ bool Propagate(gravconsttype whichconst, ElSetRec& rec, Real tsince, Vector& r, 
     const Real rvdotl = std::sqrt(pl) / rl;
     const Real betal = std::sqrt(1.0L - el2);
     temp = esine / (1.0L + betal);
-    const Real sinu = am / rl * (k.sineo1 - aynl - axnl * temp);
-    const Real cosu = am / rl * (k.coseo1 - axnl + aynl * temp);
+    const Real amOverRl = am / rl;
+    const Real sinu = amOverRl * (k.sineo1 - aynl - axnl * temp);
+    const Real cosu = amOverRl * (k.coseo1 - axnl + aynl * temp);
     // Only the sine and cosine of the argument of latitude are needed.
     const Real sunorm = std::sqrt(sinu * sinu + cosu * cosu);
     const Real sin2u = (cosu + cosu) * sinu;
@@ -824,14 +825,15 @@ bool Propagate(gravconsttype whichconst, ElSetRec& rec, Real tsince, Vector& r, 
     const Real dsu = -0.25L * temp2 * x7thm1 * sin2u;
     const Real dnode = 1.5L * temp2 * cosip * sin2u;
     const Real dinc = 1.5L * temp2 * cosip * sinip * cos2u;
-    const Real mvt = rdotl - nm * temp1 * x1mth2 * sin2u / g.xke;
-    const Real rvdot = rvdotl + nm * temp1 * (x1mth2 * cos2u + 1.5L * con41) / g.xke;
+    const Real mvt = rdotl - nm * temp1 * x1mth2 * sin2u * g.tumin;
+    const Real rvdot = rvdotl + nm * temp1 * (x1mth2 * cos2u + 1.5L * con41) * g.tumin;
 
     // Orientation vectors.
     // The short-period corrections are small rotations of angles whose sine
     // and cosine are already known.
     Real sinsu, cossu, snod, cnod, sini, cosi;
-    if (!(sunorm > 0) || !RotateBySmallAngle(sinu / sunorm, cosu / sunorm, dsu, sinsu, cossu))
+    const Real invnorm = sunorm > 0 ? 1.0L / sunorm : 0.0L;
+    if (!(sunorm > 0) || !RotateBySmallAngle(sinu * invnorm, cosu * invnorm, dsu, sinsu, cossu))
         SinCos(std::atan2(sinu, cosu) + dsu, sinsu, cossu);
     Real snodp, cnodp;
     SinCos(nodep, snodp, cnodp);
