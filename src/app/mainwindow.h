@@ -16,6 +16,7 @@
 #include "ovals/ovals.h"
 #include "ovals/paxton.h"
 #include "sites/cameras.h"
+#include "sites/location.h"
 #include "sites/settingsfiles.h"
 #include "sites/stations.h"
 #include "spaceweather/alerts.h"
@@ -30,6 +31,7 @@ class DataServerClient;
 class ForecastController;
 class GlobeTab;
 class StationEditor;
+class LocationSensor;
 class SkyTab;
 class SunTab;
 class ForecastTab;
@@ -82,6 +84,10 @@ public:
     void MakeOvalsByModel();
     void ShootPaxtonIfEnabled();
     void MagEpochChange(int index);
+    // The location sensor (inactive unless a platform layer activates it).
+    LocationSensor& Sensor() { return *locationSensor_; }
+    void LocationSensor1LocationChanged(double latitude, double longitude, double altitude);
+
     // All-sky cameras.
     void Download3CamerasAnonymeous();
     void UpdateCameraButton();
@@ -177,6 +183,8 @@ private:
     PaxtonFade paxtonFade_;
     StationEditor* stationEditor_ = nullptr;
     OpenedPages openedPages_;
+    LocationSensor* locationSensor_ = nullptr;
+    LocationTracker locationTracker_;
     std::function<void(const QUrl&)> urlOpener_;
     int appState_ = -1;
 
