@@ -18,6 +18,8 @@
 #include <QVBoxLayout>
 
 #include <QComboBox>
+#include <QDir>
+#include <QProcess>
 #include <QFileInfo>
 #include <QTextBrowser>
 #include <QTextDocument>
@@ -199,6 +201,7 @@ MainWindow::MainWindow(TickEngine::Clock clock, QWidget* parent)
     connect(globe_->infoButton(), &QToolButton::clicked, this, [this] { Image2Click(globe_->infoButton()); });
     connect(sky_tab_->infoButton(), &QToolButton::clicked, this, [this] { Image2Click(sky_tab_->infoButton()); });
     connect(info_->videoButton(), &QToolButton::clicked, this, &MainWindow::Image61Click);
+    connect(globe_->snapshotButton(), &QToolButton::clicked, this, &MainWindow::Image24DblClick);
     connect(info_->browser(), &QTextBrowser::anchorClicked, this, [this](const QUrl& u) {
         // Links inside the help page stay in the viewer; web addresses go
         // to the browser.
@@ -398,6 +401,7 @@ void MainWindow::ForecastRefresh() {
 
 void MainWindow::DeferredDownloads() {
     Download3CamerasAnonymeous();
+    if (init_.AutoSnapshot == 1) Image24DblClick();
 }
 
 void MainWindow::HeavyRefresh() {
@@ -416,7 +420,29 @@ void MainWindow::ExpireMessages() {
     }
 }
 
-void MainWindow::SnapshotStep() {}
+void MainWindow::SnapshotStep() {
+    ClockState& s = engine_.State();
+    if (!snapshotOn_ || !kp_.ForecastValid || SecondsOfDay(s.ClockTime) % 15 != 0) return;
+    TakeSnapshot();
+    const int stations = static_cast<int>(stations_.size());
+    if (s.SiteCounter >= stations) {
+        s.TabCounter = (s.TabCounter + 1) % 4;
+        tabs_->setCurrentIndex(s.TabCounter + 1);  // GLOBE, SKY, SUN, FCST in turn
+        const QString script = SnapshotFolder() + "/Transfer.sh";
+        if (tabs_->currentIndex() == kTabForecast && QFileInfo::exists(script)) {
+            // The user's own script, started as a program (never through a
+            // shell command line) and not waited for.
+            QProcess::startDetached(script, {}, SnapshotFolder());
+        }
+        s.SiteCounter = 0;
+    }
+    if (stations > 0) {
+        stationEditor_->SelectItem(std::min(s.SiteCounter, stations - 1));
+        stationEditor_->ComboSiteBoxChange(nullptr);
+    }
+    if (tabs_->currentIndex() == kTabForecast) s.SiteCounter = stations;  // photographed once
+    ++s.SiteCounter;
+}
 
 // --- handlers -------------------------------------------------------------
 
@@ -646,6 +672,77 @@ void MainWindow::LocationSensor1LocationChanged(double latitude, double longitud
     const LocationFixResult r = locationTracker_.LocationSensor1LocationChanged(
         stations_, latitude, longitude, altitude, engine_.State().StartupState == 1);
     if (r.StationMoved) stationEditor_->ComboSiteBoxChange(nullptr);
+}
+
+// --- snapshots -------------------------------------------------------------------
+
+void MainWindow::Image24DblClick() {
+    snapshotOn_ = !snapshotOn_;
+    globe_->snapshotButton()->setText(snapshotOn_ ? "..." : ".");
+    if (snapshotOn_) {
+        engine_.State().SiteCounter = 0;
+        engine_.State().TabCounter = 0;
+    }
+}
+
+namespace {
+// A station name as part of a file name: letters, digits, blanks, "-" and
+// "_" stay; anything else (path separators, dots, quotes) becomes "_".
+QString SafeFilePart(const QString& name) {
+    QString out;
+    for (const QChar c : name) out += (c.isLetterOrNumber() || c == ' ' || c == '-' || c == '_') ? c : QChar('_');
+    return out.isEmpty() ? QString("station") : out;
+}
+}  // namespace
+
+void MainWindow::HideOverlayButtons() {
+    static const char* names[] = {"Image1",  "Image2",  "Image3",  "Image4",  "Image34",
+                                  "Image45", "Image61", "Image12", "Image20", "Image21",
+                                  "Image22", "Image28", "Image52", "Image67", "Image68", "Image24"};
+    hiddenForSnapshot_.clear();
+    for (const char* n : names)
+        for (QWidget* w : findChildren<QWidget*>(n))
+            if (!w->isHidden()) {
+                w->hide();
+                hiddenForSnapshot_.push_back(w);
+            }
+}
+
+void MainWindow::ShowOverlayButtons() {
+    for (QWidget* w : hiddenForSnapshot_) w->show();
+    hiddenForSnapshot_.clear();
+}
+
+bool MainWindow::TakeSnapshot() {
+    const int tab = tabs_->currentIndex();
+    QString file;
+    const QString station = SafeFilePart(QString::fromStdString(station_.StationName));
+    switch (tab) {
+        case kTabGlobe: file = station + ".jpg"; break;
+        case kTabSky: file = station + "asc.jpg"; break;
+        case kTabSun: file = station + "sun.jpg"; break;
+        case kTabForecast:
+            if (!tabs_->isTabEnabled(kTabForecast)) return false;
+            file = "NOAAfcst.jpg";
+            break;
+        default: return false;
+    }
+    bool ok = QDir().mkpath(SnapshotFolder());
+    if (ok) {
+        HideOverlayButtons();
+        const QPixmap whole = grab();
+        ShowOverlayButtons();
+        const int top = tabs_->tabBar()->height();
+        QImage below(whole.width(), whole.height() - top, QImage::Format_RGB32);
+        below.fill(Qt::black);
+        {
+            QPainter p(&below);
+            p.drawPixmap(0, 0, whole, 0, top, whole.width(), whole.height() - top);
+        }
+        ok = below.save(SnapshotFolder() + "/" + file, "JPG");
+    }
+    if (!ok) globe_->statusText()->setText("Failed to Snapshot");
+    return ok;
 }
 
 // --- info tab and outside pages ----------------------------------------------

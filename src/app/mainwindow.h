@@ -87,6 +87,13 @@ public:
     void MakeOvalsByModel();
     void ShootPaxtonIfEnabled();
     void MagEpochChange(int index);
+    // Snapshots of every view for every station.
+    void Image24DblClick();
+    bool SnapshotCycleOn() const { return snapshotOn_; }
+    bool TakeSnapshot();
+    void HideOverlayButtons();
+    void ShowOverlayButtons();
+
     // Info tab and outside pages.
     void LoadHELP();
     void Image2Click(QObject* sender = nullptr);
@@ -196,6 +203,8 @@ private:
     StationEditor* stationEditor_ = nullptr;
     OpenedPages openedPages_;
     QString infoLink_;
+    bool snapshotOn_ = false;
+    std::vector<QWidget*> hiddenForSnapshot_;
     bool helpLoaded_ = false;
     LocationSensor* locationSensor_ = nullptr;
     LocationTracker locationTracker_;

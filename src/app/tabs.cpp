@@ -50,6 +50,10 @@ GlobeTab::GlobeTab(QWidget* parent) : ViewTab(kGlobeNames, parent) {
     alert_->setText("!");
     alert_->setToolTip("Alerts and the forecast summary of the data server");
     banner_ = new AlertBanner(this);
+    snapshot_ = new QToolButton(this);
+    snapshot_->setObjectName("Image24");
+    snapshot_->setText(".");
+    snapshot_->setToolTip("Snapshots: photograph every view for every station, one picture every 15 s");
     setView(new PlaceholderView("Globe view"));
 }
 
@@ -64,6 +68,9 @@ void GlobeTab::layoutExtras() {
         status->move(status->x() + gap, status->y());
     }
     alert_->raise();
+    snapshot_->adjustSize();
+    snapshot_->move(6, timeText()->parentWidget()->y() - snapshot_->height() - 6);
+    snapshot_->raise();
     banner_->setGeometry(0, static_cast<int>(32 * factors().fontY), 32,
                          static_cast<int>(416 * factors().fontY));
     banner_->raise();

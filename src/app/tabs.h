@@ -39,6 +39,8 @@ public:
     explicit GlobeTab(QWidget* parent = nullptr);
     QToolButton* alertButton() const { return alert_; }
     AlertBanner* banner() const { return banner_; }
+    // Turns the snapshot cycle on and off ("." off, "..." on).
+    QToolButton* snapshotButton() const { return snapshot_; }
 
 protected:
     void layoutExtras() override;
@@ -46,6 +48,7 @@ protected:
 private:
     QToolButton* alert_ = nullptr;
     AlertBanner* banner_ = nullptr;
+    QToolButton* snapshot_ = nullptr;
 };
 
 class SkyTab : public ViewTab {

@@ -527,3 +527,66 @@ TEST_F(WindowTest, InfoButtonOpensEachAddressOnceAndOnlyWebPages) {
     EXPECT_FALSE(w.findChild<QToolButton*>("Image22")->isEnabled());
     EXPECT_FALSE(w.findChild<QToolButton*>("Image61")->isEnabled());
 }
+
+// --- the snapshot cycle -----------------------------------------------------------
+
+#include <QFileInfo>
+
+TEST_F(WindowTest, SnapshotCycleOnePass) {
+    test::HttpServer server;
+    server.serveIndex();
+    // A clock that moves 15 s per tick, starting on a multiple of 15 s.
+    TDateTime clock = DateOf(NowUT()) + 12.0 / 24;
+    const TDateTime start = DateOf(clock) + std::floor((clock - DateOf(clock)) * 8) / 8 - 0.125;
+    server.setBody("/Quicklooks/Orbelin/Kp3DsDecimal.txt",
+                   QByteArray::fromStdString(test::ServerForecastText(start, test::SampleKp())));
+    WriteHosts(dataDir.path(), server.baseUrl());
+    // Three stations; the last one's name must not escape the folder.
+    QFile st(dataDir.path() + "/VLMRLOCA.txt");
+    ASSERT_TRUE(st.open(QIODevice::WriteOnly));
+    st.write("My Location\n71.0 \n24.0 \n0.0 \n-6.0 \nMagnetic NP\n80.7 \n-72.7 \n0.0 \n-10.0 \n"
+             "../../evil\n69.6 \n18.9 \n0.0 \n-6.0 \n");
+    st.close();
+    QDir().mkpath(dataDir.path() + "/Snapshots");
+    const QString marker = dataDir.path() + "/Snapshots/transfer-ran.txt";
+    QFile script(dataDir.path() + "/Snapshots/Transfer.sh");
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write(("#!/bin/sh\necho ran >> '" + marker + "'\n").toUtf8());
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    MainWindow w([&] { return clock; });
+    w.show();
+    Pump(100);
+    w.Timer().stop();
+    Ticks(w, 1);
+    w.findChild<QToolButton*>("GetKpButton")->click();
+    QElapsedTimer t;
+    t.start();
+    while (!w.Kp().ForecastValid && t.elapsed() < 5000) Pump(20);
+    ASSERT_TRUE(w.Kp().ForecastValid);
+    w.Image24DblClick();
+    ASSERT_TRUE(w.SnapshotCycleOn());
+    EXPECT_EQ(w.findChild<QToolButton*>("Image24")->text(), "...");
+    // One pass: 3 stations on GLOBE, SKY and SUN, then the forecast once.
+    for (int k = 0; k < 12; ++k) {
+        clock += 15.0 / 86400;
+        Ticks(w, 1);
+    }
+    const QString dir = dataDir.path() + "/Snapshots/";
+    for (const char* name : {"My Location", "Magnetic NP", "______evil"}) {
+        for (const char* suffix : {".jpg", "asc.jpg", "sun.jpg"}) {
+            const QString f = dir + name + suffix;
+            EXPECT_TRUE(QFile::exists(f)) << f.toStdString();
+            QImage img(f);
+            EXPECT_FALSE(img.isNull()) << f.toStdString();
+        }
+    }
+    EXPECT_TRUE(QFile::exists(dir + "NOAAfcst.jpg"));
+    EXPECT_FALSE(QFile::exists(dataDir.path() + "/evil.jpg"));
+    t.restart();
+    while (!QFile::exists(marker) && t.elapsed() < 3000) Pump(50);
+    QFile m(marker);
+    ASSERT_TRUE(m.open(QIODevice::ReadOnly));
+    EXPECT_EQ(m.readAll(), "ran\n");  // once per pass
+}
