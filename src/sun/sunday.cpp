@@ -5,6 +5,7 @@
 
 #include "astro/timescales.h"
 #include "astro/twilight.h"
+#include "common/appformat.h"
 
 namespace velmora {
 
@@ -175,6 +176,10 @@ int SelectHourByClick(SunMoonDay& day, PlotPoint p) {
     const int k = PlotHourAt(p);
     if (k >= 0) day.SelectedHour = k;
     return k;
+}
+
+std::string WeatherMapPath(long double latitude, long double longitude) {
+    return "/en/map/weather/" + AppFormat::Fixed(latitude, 4, 3) + "," + AppFormat::Fixed(longitude, 4, 3);
 }
 
 }  // namespace velmora

@@ -110,4 +110,9 @@ int PlotHourAt(PlotPoint p);
 // press selected nothing (the selection is then unchanged).
 int SelectHourByClick(SunMoonDay& day, PlotPoint p);
 
+// Path of the weather-map page for an observer, appended to the weather
+// service's host: "/en/map/weather/78.150,16.040" (each coordinate to four
+// significant digits, written with three decimals).
+std::string WeatherMapPath(long double latitude, long double longitude);
+
 }  // namespace velmora

@@ -278,3 +278,17 @@ TEST(SunMoonDay, CallerTableIsLeftAtLastSample) {
     const TAlphaColor noonTop = grid[45 * 30 + 29];
     EXPECT_GT(noonTop & 0xFF, (noonTop >> 16) & 0xFF);
 }
+
+TEST(SunMoonDay, WeatherMapPath) {
+    struct Case {
+        long double lat, lon;
+        const char* path;
+    };
+    const Case cases[] = {
+        {78.15L, 16.04L, "/en/map/weather/78.150,16.040"},
+        {69.6492L, 18.9553L, "/en/map/weather/69.650,18.960"},  // four significant digits
+        {-33.8688L, 151.2093L, "/en/map/weather/-33.870,151.200"},
+        {0, -5.5L, "/en/map/weather/0.000,-5.500"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(WeatherMapPath(c.lat, c.lon), c.path);
+}
