@@ -109,11 +109,14 @@ void SunView::Image59MouseDown(double x, double y) {
 
 void SunView::ComputeSunMoonDay(const SunViewInput& in) {
     const TDateTime oldDate = day_.HourTime[0];
+    const bool moved = day_.Latitude != in.Latitude || day_.Longitude != in.Longitude;
     input_ = in;
     Ephemeris scratch = in.Eph;
     velmora::ComputeSunMoonDay(day_, scratch, in.Latitude, in.Longitude, in.ClockTime);
-    const bool newDay = !perezMade_ || day_.HourTime[0] != oldDate;
-    if (in.StationLabel.toStdString() != day_.PlotLabel || in.DateChanged || newDay) {
+    // The colour of the day belongs to one place and one date: rebuild it
+    // when either changes, not only when the station's name does.
+    const bool stale = !perezMade_ || day_.HourTime[0] != oldDate || moved;
+    if (in.StationLabel.toStdString() != day_.PlotLabel || in.DateChanged || stale) {
         perez_ = QImage();
         MakePerezAllsky();
     }

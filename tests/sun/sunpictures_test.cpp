@@ -172,6 +172,19 @@ TEST(SunView, BackgroundJobsAndSelection) {
     view.ComputeSunMoonDay(in);
     EXPECT_FALSE(view.PerezJobRunning());
 
+    // The observer moves under the same label: the picture is rebuilt.
+    in.Latitude = 50;
+    ready.clear();
+    view.ComputeSunMoonDay(in);
+    EXPECT_TRUE(view.PerezJobRunning());
+    ASSERT_TRUE(ready.wait(10000));
+    // A new day under the same label and place: rebuilt as well.
+    in.ClockTime += 1;
+    ready.clear();
+    view.ComputeSunMoonDay(in);
+    EXPECT_TRUE(view.PerezJobRunning());
+    ASSERT_TRUE(ready.wait(10000));
+
     // Two quick station changes: only the newest result is installed.
     in.StationLabel = "A";
     view.ComputeSunMoonDay(in);
@@ -181,6 +194,10 @@ TEST(SunView, BackgroundJobsAndSelection) {
     ready.clear();
     QTest::qWaitFor([&] { return !view.PerezJobRunning(); }, 10000);
     EXPECT_EQ(ready.count(), 1);
+    const QImage expected = DrawDayColourPicture(
+        ComputeDayColourGrid(in.Eph, -45, in.Longitude, view.Day().HourTime[0]),
+        ElevationScaleBottom(view.Day().MinElevation));
+    EXPECT_TRUE(view.DayColourImage() == expected);
 
     // A click on the plot picks an hour and reports its time.
     QSignalSpy chosen(&view, &SunView::hourChosen);
