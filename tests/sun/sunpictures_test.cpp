@@ -192,7 +192,7 @@ TEST(SunView, BackgroundJobsAndSelection) {
     in.Latitude = -45;
     view.ComputeSunMoonDay(in);
     ready.clear();
-    QTest::qWaitFor([&] { return !view.PerezJobRunning(); }, 10000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !view.PerezJobRunning(); }, 10000));
     EXPECT_EQ(ready.count(), 1);
     const QImage expected = DrawDayColourPicture(
         ComputeDayColourGrid(in.Eph, -45, in.Longitude, view.Day().HourTime[0]),
@@ -223,7 +223,7 @@ TEST(SunView, DomeJob) {
     QSignalSpy ready(&dome, &SunDome::domeReady);
     dome.MakePerezAllskyImage(eph, 60, 10, t);
     dome.MakePerezAllskyImage(eph, 60, 10, t + 0.25);  // supersedes the first
-    QTest::qWaitFor([&] { return !dome.Running(); }, 10000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !dome.Running(); }, 10000));
     ASSERT_EQ(ready.count(), 1);
     EXPECT_EQ(dome.DomeImage().size(), QSize(640, 640));
     // The newest request (16:00 UT) wins: its grid paints the picture.

@@ -30,7 +30,7 @@ QImage Shoot(TDateTime t, const char* file) {
     QSignalSpy ready(&view, &SunView::dayColourReady);
     view.ComputeSunMoonDay(in);
     EXPECT_TRUE(ready.wait(10000));
-    QTest::qWaitFor([&] { return view.PerezOpacity() >= 1.0; }, 3000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view.PerezOpacity() >= 1.0; }, 3000));
     QTest::qWait(50);
     const QImage shot = view.grab().toImage();
     shot.save(QString::fromStdString((test::OutputDir("screenshots") / file).string()));
