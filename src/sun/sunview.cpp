@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 #include <QFutureWatcher>
+#include <QGraphicsOpacityEffect>
+#include <QPropertyAnimation>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
@@ -50,6 +52,11 @@ SunView::SunView(QWidget* parent) : QWidget(parent) {
     image67_->setText("Weather map");
     image67_->setToolTip("Open the weather map in the browser");
     connect(image67_, &QToolButton::clicked, this, &SunView::weatherMapRequested);
+    // Like every button: half transparent, fully opaque under the pointer.
+    auto* effect = new QGraphicsOpacityEffect(image67_);
+    effect->setOpacity(0.5);
+    image67_->setGraphicsEffect(effect);
+    image67_->installEventFilter(this);
 
     floatAnimationPerez_ = new QVariantAnimation(this);
     floatAnimationPerez_->setObjectName("FloatAnimationPerez");
@@ -64,6 +71,17 @@ SunView::SunView(QWidget* parent) : QWidget(parent) {
 }
 
 SunView::~SunView() = default;
+
+bool SunView::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == image67_ && (e->type() == QEvent::Enter || e->type() == QEvent::Leave)) {
+        auto* effect = static_cast<QGraphicsOpacityEffect*>(image67_->graphicsEffect());
+        auto* anim = new QPropertyAnimation(effect, "opacity", effect);
+        anim->setDuration(200);
+        anim->setEndValue(e->type() == QEvent::Enter ? 1.0 : 0.5);
+        anim->start(QAbstractAnimation::DeleteWhenStopped);
+    }
+    return QWidget::eventFilter(watched, e);
+}
 
 QRectF SunView::PlotRect() const {
     // The plot keeps its 450 x 675 aspect, centred, leaving room for the button.

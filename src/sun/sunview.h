@@ -71,6 +71,7 @@ protected:
     void paintEvent(class QPaintEvent*) override;
     void mousePressEvent(class QMouseEvent* e) override;
     void resizeEvent(class QResizeEvent* e) override;
+    bool eventFilter(QObject* watched, class QEvent* e) override;
 
 private:
     void ApplyDayColourGrid(quint64 generation, const std::vector<TAlphaColor>& grid);

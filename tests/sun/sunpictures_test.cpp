@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QColor>
+#include <QEvent>
+#include <QGraphicsOpacityEffect>
+#include <QToolButton>
 #include <QImage>
 #include <QSignalSpy>
 #include <QTest>
@@ -230,4 +233,22 @@ TEST(SunView, DomeJob) {
     const auto grid = ComputeDomeColourGrid(eph, 60, 10, t + 0.25);
     const QPointF pt = DomeProject(3 * 40 + 1.5, 3 * 10 + 1.5);
     EXPECT_EQ(dome.DomeImage().pixel(pt.toPoint()), grid[40 * 31 + 10]);
+}
+
+TEST(SunView, WeatherButtonBrightensUnderThePointer) {
+    SunView view;
+    QToolButton* button = view.WeatherButton();
+    ASSERT_EQ(button->objectName(), "Image67");
+    auto* effect = qobject_cast<QGraphicsOpacityEffect*>(button->graphicsEffect());
+    ASSERT_NE(effect, nullptr);
+    EXPECT_DOUBLE_EQ(effect->opacity(), 0.5);
+    QEvent enter(QEvent::Enter);
+    QCoreApplication::sendEvent(button, &enter);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return effect->opacity() >= 1.0; }, 2000));
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(button, &leave);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return effect->opacity() <= 0.5; }, 2000));
+    QSignalSpy clicked(&view, &SunView::weatherMapRequested);
+    button->click();
+    EXPECT_EQ(clicked.count(), 1);
 }

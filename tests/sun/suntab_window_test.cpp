@@ -19,12 +19,6 @@ using namespace velmora;
 
 namespace {
 
-void Pump(int ms) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 20);
-}
-
 template <typename Pred>
 bool PumpUntil(Pred pred, int ms) {
     QElapsedTimer t;
