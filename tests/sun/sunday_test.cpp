@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "astro/bodies.h"
@@ -134,6 +136,7 @@ TEST(SunMoonDay, SunRiseSetAgreesWithNoaaEquations) {
         {2027, 1, 15, -33.87, 151.21}, // Sydney (crossings near the UT date line)
         {2026, 5, 1, 52.52, 13.40},    // Berlin
     };
+    double worst = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.y) + "-" + std::to_string(c.m) + "-" + std::to_string(c.d) + " lat " +
                      std::to_string(c.lat));
@@ -146,9 +149,13 @@ TEST(SunMoonDay, SunRiseSetAgreesWithNoaaEquations) {
             double d = std::fabs(a - b);
             return std::min(d, 1440 - d);
         };
-        EXPECT_LE(diff(Minutes(day.SunRiseText) + 0.5, rise), 2.0) << day.SunRiseText << " vs " << rise;
-        EXPECT_LE(diff(Minutes(day.SunSetText) + 0.5, set), 2.0) << day.SunSetText << " vs " << set;
+        const double dr = diff(Minutes(day.SunRiseText) + 0.5, rise);
+        const double ds = diff(Minutes(day.SunSetText) + 0.5, set);
+        EXPECT_LE(dr, 2.0) << day.SunRiseText << " vs " << rise;
+        EXPECT_LE(ds, 2.0) << day.SunSetText << " vs " << set;
+        worst = std::max({worst, dr, ds});
     }
+    std::printf("largest rise/set difference from the reference: %.2f min\n", worst);
 }
 
 TEST(SunMoonDay, PolarNightAndMoonTexts) {
