@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <algorithm>
+#include <cmath>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDateEdit>
@@ -37,6 +38,8 @@
 #include "ovals/paxtonpicture.h"
 #include "net/dataserverclient.h"
 #include "spaceweather/kpplot.h"
+#include "sun/sunday.h"
+#include "sun/sunview.h"
 #include "app/qtdatetime.h"
 #include "app/resizerule.h"
 #include "app/tabs.h"
@@ -186,6 +189,15 @@ MainWindow::MainWindow(TickEngine::Clock clock, QWidget* parent)
         ForecastChange();
         ShowForecastTimeInEditors();
         Image29Click();
+    });
+    // Sun view: a clicked hour becomes the chosen time; the weather button
+    // opens the map for the observer.
+    connect(sun_->view(), &SunView::hourChosen, this, [this](TDateTime t) {
+        TimeOfDay1Click(static_cast<int>(std::lround((t - DateOf(engine_.State().ClockTime)) * 86400.0)));
+    });
+    connect(sun_->view(), &SunView::weatherMapRequested, this, [this] {
+        OpenInBrowser(hosts_.weatherMap + QString::fromStdString(WeatherMapPath(
+                                              observer_.ObserverLatitude, observer_.ObserverLongitude)));
     });
     connect(settings_->ovalModel(), &QComboBox::currentIndexChanged, this, [this] {
         init_.OvalModelIndex = settings_->ovalModel()->currentIndex();
@@ -408,6 +420,8 @@ void MainWindow::HeavyRefresh() {
     if (!engine_.State().ManualOverride && GetCurrentKp3Day(kp_, engine_.Now())) ForecastChange();
     MakeOvalsByModel();
     ShootPaxtonIfEnabled();
+    if (tabs_->currentIndex() == kTabSun) ComputeSunMoonDay();
+    if (tabs_->currentIndex() == kTabSky) MakePerezAllskyImage();
 }
 void MainWindow::EveryTickViews() {
     if (tabs_->currentIndex() == kTabSky) UpdateCameraButton();
@@ -455,6 +469,26 @@ void MainWindow::TabControl1Change(int index) {
         info_->footer()->show();
     }
     if (index == kTabSettings) settings_->ShowFirstPage();
+    if (index == kTabSun) ComputeSunMoonDay();
+    if (index == kTabSky) MakePerezAllskyImage();
+}
+
+void MainWindow::ComputeSunMoonDay() {
+    SunViewInput in;
+    in.Eph = eph_;
+    in.Latitude = observer_.ObserverLatitude;
+    in.Longitude = observer_.ObserverLongitude;
+    in.ClockTime = engine_.State().ClockTime;
+    in.StationLabel = globe_->stationText()->text();  // Text2
+    in.Kp = kp_.Kp;
+    sun_->view()->ComputeSunMoonDay(in);
+}
+
+void MainWindow::MakePerezAllskyImage() {
+    // The dome is computed off the main thread from a copy of the body table;
+    // the sky view shows PerezAllskyImage() under its stars.
+    SharedSunDome().MakePerezAllskyImage(eph_, observer_.ObserverLatitude, observer_.ObserverLongitude,
+                                         engine_.State().ClockTime);
 }
 
 void MainWindow::SetTimeSliders(TDateTime t) {

@@ -154,6 +154,9 @@ private:
     void FormCloseQuery();
     void HandleAppEvent(int oldState, int newState);
     void TabControl1Change(int index);
+    // Sun view: the day table and plot, the dome under the sky picture.
+    void ComputeSunMoonDay();
+    void MakePerezAllskyImage();
     void Delay(int seconds);
     void ApplyStation(const Station_rec& st, bool flyHome);
 

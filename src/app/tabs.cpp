@@ -1,6 +1,7 @@
 #include "app/tabs.h"
 
 #include "app/alertbanner.h"
+#include "sun/sunview.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -102,7 +103,8 @@ SunTab::SunTab(QWidget* parent) : QWidget(parent) {
     setObjectName("TabItem7");
     auto* l = new QVBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);
-    l->addWidget(new PlaceholderView("Sun view"));
+    view_ = new SunView;
+    l->addWidget(view_);
 }
 
 PictureView::PictureView(const char* objectName, QWidget* parent) : QWidget(parent) {

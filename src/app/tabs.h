@@ -65,10 +65,16 @@ private:
     QToolButton* camera_ = nullptr;
 };
 
+class SunView;
+
 class SunTab : public QWidget {
     Q_OBJECT
 public:
     explicit SunTab(QWidget* parent = nullptr);
+    SunView* view() const { return view_; }
+
+private:
+    SunView* view_;
 };
 
 // Shows one picture scaled to fit, keeping its aspect; reports clicks in
