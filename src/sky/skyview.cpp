@@ -77,8 +77,8 @@ SkyView::SkyView(QWidget* parent) : QWidget(parent) {
     hint_->setStyleSheet(boxStyle);
     hint_->hide();
     state_ = new QLabel(this);
-    state_->setObjectName(QStringLiteral("Rectext6"));
-    state_->hide();  // painted vertically beside the picture
+    state_->setObjectName(QStringLiteral("SkyStateText"));
+    state_->hide();  // the tab shows it (stateTextChanged)
 
     rotationLabel_ = new QLabel(this);
     rotationLabel_->setObjectName(QStringLiteral("Text13"));
@@ -174,6 +174,7 @@ bool SkyView::MakeSkyView() {
     sky_ = last_.Image;
     horizon_ = MakeCompassHorizon(last_.ZenithSkyColor, TiltReadings{});
     state_->setText(QString::fromStdString(last_.StateText));
+    emit stateTextChanged(state_->text());
     if (!last_.StatusText.empty()) emit statusText(QString::fromStdString(last_.StatusText));
     if (last_.HighlightedFigure != lastFigure_) {
         lastFigure_ = last_.HighlightedFigure;
@@ -483,24 +484,11 @@ void SkyView::paintEvent(QPaintEvent*) {
     drawLayer(p, horizon_, cr, 0, 1.0);
     drawLayer(p, compass_, cr, compassRotation_, 0.7);
 
-    // The state text, vertical beside the picture.
-    if (!state_->text().isEmpty()) {
-        p.save();
-        QFont f = font();
-        f.setPixelSize(14);
-        p.setFont(f);
-        p.setPen(QColor(230, 230, 230));
-        const double x = std::min<double>(width() - menu_->width() - 8, picture_.right() + 4);
-        p.translate(std::max(20.0, x), height() / 2.0);
-        p.rotate(-90);
-        p.drawText(QRectF(-height() / 2.0, -18, height(), 20), Qt::AlignCenter, state_->text());
-        p.restore();
-    }
 }
 
 void SkyView::layoutControls() {
     menu_->adjustSize();
-    menu_->move(width() - menu_->width() - 4, 60);
+    menu_->move(width() - menu_->width() - 4, 120);  // below the Kp gauge
     dial_->move(8, std::max(8, height() - kCompassSize - 110));
     rotationLabel_->setGeometry(dial_->x(), dial_->y() + kCompassSize, kCompassSize, 18);
     menu_->raise();

@@ -94,6 +94,7 @@ public:
 
 signals:
     void statusText(const QString& text);        // status line (RecText5)
+    void stateTextChanged(const QString& text);  // "Sun down - Night - ..." (Rectext6)
     void openLink(const QString& pathOrAddress);  // Image22
     void backToStation();                         // Image28
     void cameraClicked();                         // Image60
