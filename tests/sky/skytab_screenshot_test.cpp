@@ -66,6 +66,7 @@ TEST(SkyTabScreenshot, TromsoWinterNightKp5) {
     const OvalIconResult icon = MakeOvalIcon(ii, eph);
     view->setAuroraChanceText(QString::fromStdString(icon.ChanceText));
     tab.statusText()->setText(QStringLiteral("89 Constellations with 765 Stars"));
+    tab.stormText()->show();
     tab.relayout();
     QTest::qWait(300);
 
