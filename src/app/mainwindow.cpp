@@ -34,6 +34,9 @@
 #include "app/qtdatetime.h"
 #include "app/resizerule.h"
 #include "app/tabs.h"
+#include "sky/ovalicon.h"
+#include "sky/ovaliconview.h"
+#include "sky/skyview.h"
 #include "astro/timescales.h"
 #include "common/appformat.h"
 
@@ -190,6 +193,7 @@ MainWindow::MainWindow(TickEngine::Clock clock, QWidget* parent)
         engine_.RequestHeavyRefresh();
     });
     connect(sky_tab_->cameraButton(), &QToolButton::clicked, this, &MainWindow::Image60Click);
+    ConnectSkyViews();
     connect(forecast_->plot(), &PictureView::pressed, this, &MainWindow::Image58MouseDown);
     connect(forecast_->webButton(), &QToolButton::clicked, this, &MainWindow::Image68Click);
     connect(globe_->alertButton(), &QToolButton::clicked, this, &MainWindow::Image45Click);
@@ -302,6 +306,8 @@ void MainWindow::InitializeViews() {
     kp_.DownloadCount = 0;
     if (init_.GlobeBackgroundTag == 0) EnsureStarCatalogue();
     MakeOvalsByModel();
+    MakeOvalIcon();
+    MakeOvalSkyImage();
     ForecastChange();
 }
 
@@ -383,10 +389,15 @@ void MainWindow::DeferredDownloads() {
 void MainWindow::HeavyRefresh() {
     if (!engine_.State().ManualOverride && GetCurrentKp3Day(kp_, engine_.Now())) ForecastChange();
     MakeOvalsByModel();
+    MakeOvalIcon();
+    MakeOvalSkyImage();
     ShootPaxtonIfEnabled();
 }
 void MainWindow::EveryTickViews() {
-    if (tabs_->currentIndex() == kTabSky) UpdateCameraButton();
+    if (tabs_->currentIndex() == kTabSky) {
+        UpdateCameraButton();
+        MakeSkyView();
+    }
 }
 
 void MainWindow::ExpireMessages() {
@@ -403,6 +414,9 @@ void MainWindow::SnapshotStep() {}
 void MainWindow::TabControl1Change(int index) {
     if (engine_.State().StartupState < 1) return;
     if (index == kTabSky || index == kTabSettings) EnsureStarCatalogue();
+    MakeOvalIcon();
+    if (index == kTabSky || index == kTabSettings) MakeOvalSkyImage();
+    if (index == kTabSky) MakeSkyView();
     if (index == kTabForecast && tabs_->isTabEnabled(kTabForecast) && kp_.ForecastValid) Make3DayKpPlot();
     if (index == kTabSettings) settings_->ShowFirstPage();
 }
@@ -500,6 +514,7 @@ void MainWindow::ReadSettingsFolder() {
     stations_ = std::move(st.Stations);
     cameras_ = std::move(st.Cameras);
     init_ = st.Init.Values;
+    sky_tab_->skyView()->setFigureLinesTag(init_.SkyFigureTag);
     ReadForecastCopy();
 
     kp_.Kp = init_.Kp;
@@ -616,6 +631,73 @@ void MainWindow::OpenInBrowser(const QString& url) {
     const QUrl u(url);
     if (urlOpener_) urlOpener_(u);
     else QDesktopServices::openUrl(u);
+}
+
+// --- sky view and oval icon ---------------------------------------------------
+
+void MainWindow::ConnectSkyViews() {
+    SkyView* sky = sky_tab_->skyView();
+    sky->setSources(&eph_, &catalogue_);
+    connect(sky, &SkyView::statusText, this, [this](const QString& t) {
+        sky_tab_->statusText()->setText(t);
+    });
+    connect(sky, &SkyView::stateTextChanged, this, [this](const QString& t) {
+        QLabel* l = sky_tab_->stormText();
+        if (l->text() == t && l->isVisible() == !t.isEmpty()) return;
+        l->setText(t);
+        l->setVisible(!t.isEmpty());
+        sky_tab_->relayout();
+    });
+    connect(sky, &SkyView::openLink, this, [this](const QString& path) {
+        const QString base = path.startsWith("/wiki/") ? hosts_.encyclopedia : hosts_.satelliteInfo;
+        OpenInBrowser(base + path);
+    });
+    connect(sky, &SkyView::figureLinesToggled, this, [this](int tag) { init_.SkyFigureTag = tag; });
+    connect(sky, &SkyView::catalogueNeeded, this, &MainWindow::EnsureStarCatalogue);
+    connect(globe_->ovalIcon(), &OvalIconView::clicked, this, &MainWindow::Image10Click);
+}
+
+void MainWindow::MakeSkyView() {
+    SkyView* sky = sky_tab_->skyView();
+    if (!catalogue_.StarsReady || sky->gestureActive()) return;
+    SkyViewInput in = sky->input();
+    in.ObserverLatitude = observer_.ObserverLatitude;
+    in.ObserverLongitude = observer_.ObserverLongitude;
+    in.ClockTime = engine_.State().ClockTime;
+    in.Kp = static_cast<double>(kp_.Kp);
+    sky->setInput(in);
+    sky->MakeSkyView();
+}
+
+void MainWindow::MakeOvalIcon() {
+    OvalIconInput in;
+    in.ObserverLatitude = observer_.ObserverLatitude;
+    in.ObserverLongitude = observer_.ObserverLongitude;
+    in.ClockTime = engine_.State().ClockTime;
+    in.Kp = static_cast<double>(kp_.Kp);
+    in.NorthOvalPoints = &ovals_.NorthOvalPoints;
+    in.SouthOvalPoints = &ovals_.SouthOvalPoints;
+    const OvalIconResult r = velmora::MakeOvalIcon(in, eph_);
+    const QString chance = QString::fromStdString(r.ChanceText);
+    globe_->ovalIcon()->setIcon(r.Image, QString::fromStdString(r.CoverageText), chance);
+    sky_tab_->skyView()->setAuroraChanceText(chance);
+}
+
+void MainWindow::MakeOvalSkyImage() {
+    OvalSkyInput in;
+    in.ObserverLatitude = observer_.ObserverLatitude;
+    in.ObserverLongitude = observer_.ObserverLongitude;
+    in.ClockTime = engine_.State().ClockTime;
+    in.NorthOvalPoints = &ovals_.NorthOvalPoints;
+    in.SouthOvalPoints = &ovals_.SouthOvalPoints;
+    sky_tab_->skyView()->setOverlay(velmora::MakeOvalSkyImage(in, eph_));
+}
+
+void MainWindow::Image10Click() {
+    tabs_->setCurrentIndex(kTabSky);
+    const int figures = FigureCount(catalogue_), stars = StarCount(catalogue_);
+    if (figures > 0 && stars > 0)
+        ShowStatus(QString::number(figures) + " Constellations with " + QString::number(stars) + " Stars");
 }
 
 // --- all-sky cameras ----------------------------------------------------------

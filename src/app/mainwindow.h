@@ -95,6 +95,11 @@ public:
 
     // Builds the star catalogue once ("Installs BSC5 data ...please wait").
     void EnsureStarCatalogue();
+    // Sky view, aurora overlay and oval icon for the observer and clock time.
+    void MakeSkyView();
+    void MakeOvalIcon();
+    void MakeOvalSkyImage();
+    void Image10Click();
     const Ephemeris& Bodies() const { return eph_; }
     QTabWidget* Tabs() const { return tabs_; }
     QTimer& Timer() { return timer1_; }
@@ -131,6 +136,7 @@ private:
     void TabControl1Change(int index);
     void Delay(int seconds);
     void ApplyStation(const Station_rec& st, bool flyHome);
+    void ConnectSkyViews();
 
     void SetTimeSliders(TDateTime t);
     void UpdateKpTexts();

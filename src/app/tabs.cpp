@@ -1,6 +1,8 @@
 #include "app/tabs.h"
 
 #include "app/alertbanner.h"
+#include "sky/ovaliconview.h"
+#include "sky/skyview.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -50,6 +52,7 @@ GlobeTab::GlobeTab(QWidget* parent) : ViewTab(kGlobeNames, parent) {
     alert_->setToolTip("Alerts and the forecast summary of the data server");
     banner_ = new AlertBanner(this);
     setView(new PlaceholderView("Globe view"));
+    ovalIcon_ = new OvalIconView(this);
 }
 
 void GlobeTab::layoutExtras() {
@@ -66,6 +69,8 @@ void GlobeTab::layoutExtras() {
     banner_->setGeometry(0, static_cast<int>(32 * factors().fontY), 32,
                          static_cast<int>(416 * factors().fontY));
     banner_->raise();
+    ovalIcon_->move(40, stationText()->y() + stationText()->height() + 6);
+    ovalIcon_->raise();
 }
 
 SkyTab::SkyTab(QWidget* parent) : ViewTab(kSkyNames, parent) {
@@ -75,7 +80,8 @@ SkyTab::SkyTab(QWidget* parent) : ViewTab(kSkyNames, parent) {
     camera_->setText("Cam");
     camera_->setToolTip("Open the nearby all-sky camera's live picture");
     camera_->hide();
-    setView(new PlaceholderView("All-sky view"));
+    skyView_ = new SkyView;
+    setView(skyView_);
 }
 
 void SkyTab::layoutExtras() {

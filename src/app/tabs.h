@@ -31,6 +31,8 @@ private:
 };
 
 class AlertBanner;
+class OvalIconView;
+class SkyView;
 
 class GlobeTab : public ViewTab {
     Q_OBJECT
@@ -38,6 +40,8 @@ public:
     explicit GlobeTab(QWidget* parent = nullptr);
     QToolButton* alertButton() const { return alert_; }
     AlertBanner* banner() const { return banner_; }
+    // The oval icon (Image10 with Text9 and Text7), top left of the view.
+    OvalIconView* ovalIcon() const { return ovalIcon_; }
 
 protected:
     void layoutExtras() override;
@@ -45,6 +49,7 @@ protected:
 private:
     QToolButton* alert_ = nullptr;
     AlertBanner* banner_ = nullptr;
+    OvalIconView* ovalIcon_ = nullptr;
 };
 
 class SkyTab : public ViewTab {
@@ -53,12 +58,15 @@ public:
     explicit SkyTab(QWidget* parent = nullptr);
     // The all-sky camera button at the left end of the status line.
     QToolButton* cameraButton() const { return camera_; }
+    // The all-sky picture with its compass, menu and boxes.
+    SkyView* skyView() const { return skyView_; }
 
 protected:
     void layoutExtras() override;
 
 private:
     QToolButton* camera_ = nullptr;
+    SkyView* skyView_ = nullptr;
 };
 
 class SunTab : public QWidget {

@@ -114,10 +114,8 @@ SkyView::SkyView(QWidget* parent) : QWidget(parent) {
     auto* plus = addMenuButton("Image21", QStringLiteral("+"), tr("Zoom in"));
     auto* minus = addMenuButton("Image20", QStringLiteral("\u2212"), tr("Zoom out"));
     addMenuButton("Image26", QStringLiteral("\u25CE"), tr("Show the aurora overlay"));
-    auto* cam = addMenuButton("Image60", QStringLiteral("\u25A3"), tr("All-sky camera near the station"));
     auto* reset = addMenuButton("Image12", QStringLiteral("\u21BA"), tr("Reset the view"));
     col->addStretch();
-    cam->hide();
     connect(info, &QToolButton::clicked, this, [this] {
         if (!selection_.InfoLink.empty()) emit openLink(QString::fromStdString(selection_.InfoLink));
     });
@@ -130,7 +128,6 @@ SkyView::SkyView(QWidget* parent) : QWidget(parent) {
     connect(home, &QToolButton::clicked, this, &SkyView::backToStation);
     connect(plus, &QToolButton::clicked, this, &SkyView::zoomIn);
     connect(minus, &QToolButton::clicked, this, &SkyView::zoomOut);
-    connect(cam, &QToolButton::clicked, this, &SkyView::cameraClicked);
     connect(reset, &QToolButton::clicked, this, &SkyView::resetView);
     rotationLabel_->setText(rotationText());
 }
@@ -208,13 +205,6 @@ void SkyView::setDaylightDome(const QImage& dome) {
 }
 
 void SkyView::setAuroraChanceText(const QString& text) { chance_->setText(text); }
-
-void SkyView::setCameraButtonVisible(bool visible) {
-    if (auto* b = menuButton("Image60")) {
-        b->setVisible(visible);
-        b->setEnabled(visible);
-    }
-}
 
 QString SkyView::rotationText() const {
     return QStringLiteral(" ") + QString::number(std::lround(compassRotation_)) + QStringLiteral("°");
@@ -488,7 +478,7 @@ void SkyView::paintEvent(QPaintEvent*) {
 
 void SkyView::layoutControls() {
     menu_->adjustSize();
-    menu_->move(width() - menu_->width() - 4, 120);  // below the Kp gauge
+    menu_->move(width() - menu_->width() - 4, 150);  // below the Kp gauge
     dial_->move(8, std::max(8, height() - kCompassSize - 110));
     rotationLabel_->setGeometry(dial_->x(), dial_->y() + kCompassSize, kCompassSize, 18);
     menu_->raise();

@@ -50,7 +50,6 @@ public:
     double shownOverlayOpacity() const { return shownOverlayOpacity_; }
     // The chance text of the sky menu (Text8).
     void setAuroraChanceText(const QString& text);
-    void setCameraButtonVisible(bool visible);
     void setFigureLinesTag(int tag);  // 0: lines drawn
     int figureLinesTag() const { return figureLinesTag_; }
 
@@ -97,7 +96,6 @@ signals:
     void stateTextChanged(const QString& text);  // "Sun down - Night - ..." (Rectext6)
     void openLink(const QString& pathOrAddress);  // Image22
     void backToStation();                         // Image28
-    void cameraClicked();                         // Image60
     void figureLinesToggled(int tag);             // Image52, for the settings
     void catalogueNeeded();                       // before a render without catalogue
     void figureHighlighted(int figureIndex, const QString& infoText);
