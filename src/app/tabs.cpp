@@ -51,8 +51,8 @@ GlobeTab::GlobeTab(QWidget* parent) : ViewTab(kGlobeNames, parent) {
     alert_->setText("!");
     alert_->setToolTip("Alerts and the forecast summary of the data server");
     banner_ = new AlertBanner(this);
-    setView(new PlaceholderView("Globe view"));
     ovalIcon_ = new OvalIconView(this);
+    setView(new PlaceholderView("Globe view"));
 }
 
 void GlobeTab::layoutExtras() {
@@ -69,8 +69,10 @@ void GlobeTab::layoutExtras() {
     banner_->setGeometry(0, static_cast<int>(32 * factors().fontY), 32,
                          static_cast<int>(416 * factors().fontY));
     banner_->raise();
-    ovalIcon_->move(40, stationText()->y() + stationText()->height() + 6);
-    ovalIcon_->raise();
+    if (ovalIcon_) {
+        ovalIcon_->move(40, stationText()->y() + stationText()->height() + 6);
+        ovalIcon_->raise();
+    }
 }
 
 SkyTab::SkyTab(QWidget* parent) : ViewTab(kSkyNames, parent) {
