@@ -654,6 +654,13 @@ void MainWindow::ConnectSkyViews() {
     });
     connect(sky, &SkyView::figureLinesToggled, this, [this](int tag) { init_.SkyFigureTag = tag; });
     connect(sky, &SkyView::catalogueNeeded, this, &MainWindow::EnsureStarCatalogue);
+    connect(sky, &SkyView::backToStation, this, [this] {
+        if (station_.StationName.empty()) return;
+        observer_.ObserverLatitude = station_.StationLatitude;
+        observer_.ObserverLongitude = station_.StationLongitude;
+        engine_.RequestHeavyRefresh();
+        MakeSkyView();
+    });
     connect(globe_->ovalIcon(), &OvalIconView::clicked, this, &MainWindow::Image10Click);
 }
 

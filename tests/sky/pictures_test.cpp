@@ -387,3 +387,69 @@ TEST(Compass, RoseAndHorizon) {
     EXPECT_NEAR(s.red(), 0x10, 3);
     EXPECT_EQ(qAlpha(hz.pixel(5, 5)), 0);
 }
+
+TEST(SkyViewPicture, MoonDrawnUpToOneDegreeBelowTheHorizon) {
+    // Search a moonset on the equator for the Moon between -1 and 0 deg.
+    Ephemeris eph;
+    TDateTime t = EncodeDateTime(2026, 12, 20, 0, 0, 0);
+    AzEl m{};
+    bool found = false;
+    for (int k = 0; k < 48 * 60 && !found; ++k, t += 1.0 / 1440.0) {
+        m = BodyAzEl(eph, kMoon, t, 0, 0);
+        found = m.Elevation < -0.3 && m.Elevation > -0.7;
+    }
+    ASSERT_TRUE(found);
+    SkyCatalogue cat;
+    SkyViewInput in;
+    in.ClockTime = t;
+    const SkyViewResult r = MakeSkyView(in, eph, cat, SkySelection{});
+    EXPECT_NE(r.StateText.find("Moon down"), std::string::npos);
+    const SkyPoint c = ProjectSky(static_cast<double>(m.Azimuth), static_cast<double>(m.Elevation));
+    // The icon's yellow rim (radius 14.7 of 49, scaled to 48) around the point.
+    int yellow = 0;
+    for (int dy = -20; dy <= 20; ++dy)
+        for (int dx = -20; dx <= 20; ++dx) {
+            const QRgb p = r.Image.pixel(static_cast<int>(c.x) + dx, static_cast<int>(c.y) + dy);
+            if (qAlpha(p) > 200 && qRed(p) > 200 && qGreen(p) > 200 && qBlue(p) < 60) ++yellow;
+        }
+    EXPECT_GT(yellow, 40);
+}
+
+TEST(SkyViewPicture, SatellitesHeadingAndShowAll) {
+    std::vector<SkySatellite> sats(2);
+    sats[0].Name = "A";
+    sats[0].Azimuth = 90;
+    sats[0].Elevation = 30;
+    sats[0].Altitude = 500;
+    sats[0].SceneDistance = 10;
+    sats[1] = sats[0];
+    sats[1].Name = "B";
+    sats[1].Azimuth = 270;
+    SkyCatalogue cat;
+    Ephemeris eph;
+    SkyViewInput in;
+    in.ObserverLatitude = 60;
+    in.ClockTime = EncodeDateTime(2026, 12, 14, 22, 0, 0);
+    in.SatellitesOn = true;
+    in.ShowAllSatellites = true;
+    in.Satellites = &sats;
+    SkySelection sel;
+    sel.SelectedSatellite = 1;
+    const QImage both = MakeSkyView(in, eph, cat, sel).Image;
+    const int ax = sats[0].X, ay = sats[0].Y;
+    EXPECT_GT(ax, 320);
+    EXPECT_GT(qAlpha(both.pixel(ax, ay)), 60);
+    // Moving east to north-east, up and right: heading from the change.
+    sats[0].Azimuth = 80;
+    sats[0].Elevation = 32;
+    MakeSkyView(in, eph, cat, sel);
+    const double expected = std::fmod(std::atan2(double(sats[0].X - ax), double(sats[0].Y - ay)) * 180 / M_PI + 360, 360);
+    EXPECT_NEAR(static_cast<double>(sats[0].Heading), expected, 1e-9);
+    // With the box off only the selected satellite is drawn.
+    in.ShowAllSatellites = false;
+    const QImage one = MakeSkyView(in, eph, cat, sel).Image;
+    EXPECT_EQ(qAlpha(one.pixel(sats[0].X, sats[0].Y)) < 30, true);
+    const QRgb b = one.pixel(sats[1].X + 3, sats[1].Y + 1);
+    EXPECT_GT(qAlpha(b), 0);
+    Save(one, "satellite_selected.png");
+}
