@@ -166,7 +166,9 @@ bool SkyHitTest(SkySelection& sel, SkyCatalogue& cat, const Ephemeris& eph,
     if (satellites) {
         for (std::size_t i = 0; i < satellites->size(); ++i) {
             const SkySatellite& s = (*satellites)[i];
-            if (std::abs(s.X - px) <= 16 && std::abs(s.Y - py) <= 16) {
+            // A satellite below the horizon is not drawn, though its
+            // projected point may lie just inside the test radius.
+            if (s.Elevation > 0 && std::abs(s.X - px) <= 16 && std::abs(s.Y - py) <= 16) {
                 sel.SelectedSatellite = static_cast<int>(i);
                 sel.SelectedObjectKind = kSelectSatellite;
                 sel.InfoLink = SatelliteInfoLink(s.Norad);

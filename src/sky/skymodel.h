@@ -118,8 +118,8 @@ std::string SatelliteInfoLink(std::int64_t norad);
 
 // Press at bitmap pixel (px, py). Inside 240 px of the centre: clears the
 // kind, then searches stars (+-4 px), bodies (+-32 px) and satellites
-// (+-16 px), each taking its first match and a later category overriding
-// the kind. Returns true when the press was inside the circle.
+// (+-16 px, above the horizon only), each taking its first match and a
+// later category overriding the kind. Returns true when the press was inside the circle.
 bool SkyHitTest(SkySelection& sel, SkyCatalogue& cat, const Ephemeris& eph,
                 const std::vector<SkySatellite>* satellites, int px, int py);
 

@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPropertyAnimation>
+#include <QVariantAnimation>
 #include <QRadialGradient>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -403,6 +404,17 @@ bool SkyView::event(QEvent* e) {
 
 bool SkyView::eventFilter(QObject* o, QEvent* e) {
     if (o == dial_) {
+        if (e->type() == QEvent::Enter || e->type() == QEvent::Leave) {
+            auto* anim = new QVariantAnimation(this);
+            anim->setDuration(200);
+            anim->setStartValue(compassOpacity_);
+            anim->setEndValue(e->type() == QEvent::Enter ? 1.0 : 0.7);
+            connect(anim, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+                compassOpacity_ = v.toDouble();
+                update();
+            });
+            anim->start(QAbstractAnimation::DeleteWhenStopped);
+        }
         if (e->type() == QEvent::MouseButtonPress)
             dialPressed(static_cast<QMouseEvent*>(e)->position());
         else if (e->type() == QEvent::MouseButtonRelease)
@@ -472,7 +484,7 @@ void SkyView::paintEvent(QPaintEvent*) {
     // Compass (Image13a) over the artificial horizon (Image62).
     const QRectF cr(dial_->geometry());
     drawLayer(p, horizon_, cr, 0, 1.0);
-    drawLayer(p, compass_, cr, compassRotation_, 0.7);
+    drawLayer(p, compass_, cr, compassRotation_, compassOpacity_);
 
 }
 

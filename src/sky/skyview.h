@@ -129,6 +129,7 @@ private:
     QImage sky_, overlayImg_, dome_, background_, compass_, horizon_;
     QRectF picture_, overlay_;
     double rotation_ = 0, compassRotation_ = 0, compassOffset_ = 0;
+    double compassOpacity_ = 0.7;  // Image13a: 1 while the pointer is over the dial
     double overlayOpacity_ = 0.4, shownOverlayOpacity_ = 0.4;
     double lastDistance_ = 0, rotateStart_ = 0, pinchBase_ = 0;
     QPointF lastPosition_;

@@ -213,6 +213,16 @@ TEST_F(SkyHit, SatellitesOverrideAndLink) {
     EXPECT_EQ(sel.InfoLink, "/satellite/?s=25544");
     EXPECT_EQ(cat.SelectedStarHD, 100);
 
+    // A satellite just below the horizon projects inside the test radius
+    // but is not drawn, so it cannot be picked.
+    SkySelection below;
+    std::vector<SkySatellite> low(1, sats[1]);
+    low[0].Elevation = -0.5;
+    low[0].X = 320 + 238;
+    low[0].Y = 320;
+    ASSERT_TRUE(SkyHitTest(below, cat, eph, &low, 320 + 236, 320));
+    EXPECT_NE(below.SelectedObjectKind, kSelectSatellite);
+
     EXPECT_EQ(SatelliteHoverHint(sats, 318, 302), 1);
     EXPECT_EQ(SatelliteHoverHint(sats, 319, 310), -1);
     sats[1].Elevation = -1;
