@@ -622,6 +622,11 @@ void MainWindow::EnsureStarCatalogue() {
     ShowStatus("Installs BSC5 data ...please wait");
     const SkyCatalogueLoad load = LoadSkyCatalogue(catalogue_);
     if (!load.Status.empty()) ShowStatus(QString::fromStdString(load.Status));
+    QComboBox* chooser = settings_->asterismChooser();
+    const QSignalBlocker block(chooser);
+    chooser->clear();
+    for (const std::string& item : load.ChooserItems) chooser->addItem(QString::fromStdString(item));
+    chooser->setCurrentIndex(load.ChooserIndex);
 }
 
 void MainWindow::OpenInBrowser(const QString& url) {
@@ -662,6 +667,16 @@ void MainWindow::ConnectSkyViews() {
         MakeSkyView();
     });
     connect(globe_->ovalIcon(), &OvalIconView::clicked, this, &MainWindow::Image10Click);
+    connect(sky, &SkyView::figureHighlighted, this, [this](int index, const QString& info) {
+        QComboBox* chooser = settings_->asterismChooser();
+        if (index >= 0 && index < chooser->count()) {
+            const QSignalBlocker block(chooser);
+            chooser->setCurrentIndex(index);
+        }
+        settings_->asterismInfo()->setText(QString(info).replace('\r', '\n'));
+    });
+    connect(settings_->asterismChooser(), &QComboBox::currentIndexChanged, this,
+            &MainWindow::ComboBoxAsterismChange);
 }
 
 void MainWindow::MakeSkyView() {
@@ -698,6 +713,16 @@ void MainWindow::MakeOvalSkyImage() {
     in.NorthOvalPoints = &ovals_.NorthOvalPoints;
     in.SouthOvalPoints = &ovals_.SouthOvalPoints;
     sky_tab_->skyView()->setOverlay(velmora::MakeOvalSkyImage(in, eph_));
+}
+
+void MainWindow::ComboBoxAsterismChange(int index) {
+    if (tabs_->currentIndex() != kTabSettings || !catalogue_.StarsReady || index < 0) return;
+    const std::string name = settings_->asterismChooser()->itemText(index).toStdString();
+    if (ChooseFigure(catalogue_, name) < 0) return;
+    // The lidar target of the globe view follows the star once the globe
+    // has one; its description goes to the globe's status line.
+    const StarTargetInfo target = StarTarget(catalogue_, catalogue_.SelectedStarHD, sky_.GST);
+    if (target.Found) globe_->statusText()->setText(QString::fromStdString(target.Description));
 }
 
 void MainWindow::Image10Click() {

@@ -100,6 +100,7 @@ public:
     void MakeOvalIcon();
     void MakeOvalSkyImage();
     void Image10Click();
+    void ComboBoxAsterismChange(int index);
     const Ephemeris& Bodies() const { return eph_; }
     QTabWidget* Tabs() const { return tabs_; }
     QTimer& Timer() { return timer1_; }

@@ -253,6 +253,15 @@ SettingsTab::SettingsTab(QWidget* parent) : QWidget(parent) {
     mform->addRow("CGM epoch", magEpoch_);
     mform->addRow(showPaxton_);
     v2->addWidget(models);
+    auto* skyBox = new QGroupBox("Sky");
+    auto* sform = new QFormLayout(skyBox);
+    asterism_ = new QComboBox;
+    asterism_->setObjectName("ComboBoxAsterism");
+    asterismInfo_ = new QLabel;
+    asterismInfo_->setObjectName("AsterismInfo");
+    sform->addRow("Constellation", asterism_);
+    sform->addRow(asterismInfo_);
+    v2->addWidget(skyBox);
     v2->addStretch(1);
     label16_ = new QLabel;
     label16_->setObjectName("Label16");

@@ -131,6 +131,8 @@ public:
     QComboBox* ovalModel() const { return comboOvals_; }   // ComboBoxOvals
     QComboBox* magEpoch() const { return magEpoch_; }      // MagEpoch
     QCheckBox* showPaxton() const { return showPaxton_; }        // "Zhang Paxton (2008)"
+    QComboBox* asterismChooser() const { return asterism_; }     // ComboBoxAsterism
+    QLabel* asterismInfo() const { return asterismInfo_; }       // figure "Name / English name"
     // Places the station editor at the top of the "Settings" page.
     void setStationEditor(QWidget* editor);
     QDateEdit* dateEdit() const { return dateEdit_; }
@@ -146,6 +148,8 @@ signals:
 
 private:
     QStackedWidget* pages_;
+    QComboBox* asterism_ = nullptr;
+    QLabel* asterismInfo_ = nullptr;
     QLabel* label11_;
     QLabel* label16_;
     QCheckBox* dateCheck_;
