@@ -453,3 +453,37 @@ TEST(SkyViewPicture, SatellitesHeadingAndShowAll) {
     EXPECT_GT(qAlpha(b), 0);
     Save(one, "satellite_selected.png");
 }
+
+TEST(SkyViewPicture, RocketTrackOrangeAndClampedToTheHorizon) {
+    // A launch 100 km south of the station climbing to 300 km, and a tail
+    // that ends far away below the horizon.
+    std::vector<std::vector<SkyRocketSample>> rockets(1);
+    for (int i = 0; i <= 20; ++i) rockets[0].push_back({68.75L, 16.0L, i * 15.0L});
+    rockets[0].push_back({55.0L, 16.0L, 10.0L});
+    SkyCatalogue cat;
+    Ephemeris eph;
+    SkyViewInput in;
+    in.ObserverLatitude = 69.65;
+    in.ObserverLongitude = 16.0;
+    in.ClockTime = WinterNight();
+    const QImage without = MakeSkyView(in, eph, cat, SkySelection{}).Image;
+    in.RocketsOn = true;
+    in.Rockets = &rockets;
+    const QImage with = MakeSkyView(in, eph, cat, SkySelection{}).Image;
+    Save(with, "rocket.png");
+    // Due south: the track runs up the vertical through the centre below it.
+    const AzEl top = GroundToPointAzEl(69.65, 16.0, 68.75, 16.0, kEarthRadiusKm + 300);
+    EXPECT_NEAR(static_cast<double>(top.Azimuth), 180, 1e-6);
+    const SkyPoint mid = ProjectSky(180, static_cast<double>(top.Elevation) / 2);
+    const QColor c = with.pixelColor(static_cast<int>(mid.x), static_cast<int>(mid.y));
+    EXPECT_GT(c.red(), 200);
+    EXPECT_GT(c.green(), 100);
+    EXPECT_LT(c.blue(), 120);
+    // Nothing of the track beyond the horizon circle (line 4 px wide).
+    const QImage a = with.convertToFormat(QImage::Format_ARGB32), b = without.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < 640; ++y)
+        for (int x = 0; x < 640; ++x)
+            if (a.pixel(x, y) != b.pixel(x, y)) {
+                EXPECT_LE(std::hypot(x + 0.5 - 320, y + 0.5 - 320), kSkyHorizonRadius + 3.5) << x << "," << y;
+            }
+}
