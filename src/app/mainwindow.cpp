@@ -223,7 +223,7 @@ void MainWindow::ShowStatus(const QString& text) {
 void MainWindow::HandleAppEvent(int oldState, int newState) {
     for (AppEvent e : AppEventsForStateChange(oldState, newState)) {
         ShowStatus(QString::fromStdString(AppEventText(e)));
-        // The sky picture is redrawn on activation once it exists.
+        if (e == AppEvent::BecameActive && tabs_->currentIndex() == kTabSky) MakeSkyView();
     }
 }
 
