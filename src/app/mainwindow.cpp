@@ -43,6 +43,9 @@
 #include "app/qtdatetime.h"
 #include "app/resizerule.h"
 #include "app/tabs.h"
+#include "sky/ovalicon.h"
+#include "sky/ovaliconview.h"
+#include "sky/skyview.h"
 #include "astro/timescales.h"
 #include "common/appformat.h"
 
@@ -220,6 +223,7 @@ MainWindow::MainWindow(TickEngine::Clock clock, QWidget* parent)
         if (u.scheme() == "http" || u.scheme() == "https") OpenInBrowser(u.toString());
         else if (u.isRelative() || u.isLocalFile()) info_->browser()->setSource(u);
     });
+    ConnectSkyViews();
     connect(forecast_->plot(), &PictureView::pressed, this, &MainWindow::Image58MouseDown);
     connect(forecast_->webButton(), &QToolButton::clicked, this, &MainWindow::Image68Click);
     connect(globe_->alertButton(), &QToolButton::clicked, this, &MainWindow::Image45Click);
@@ -249,7 +253,7 @@ void MainWindow::ShowStatus(const QString& text) {
 void MainWindow::HandleAppEvent(int oldState, int newState) {
     for (AppEvent e : AppEventsForStateChange(oldState, newState)) {
         ShowStatus(QString::fromStdString(AppEventText(e)));
-        // The sky picture is redrawn on activation once it exists.
+        if (e == AppEvent::BecameActive && tabs_->currentIndex() == kTabSky) MakeSkyView();
     }
 }
 
@@ -337,6 +341,8 @@ void MainWindow::InitializeViews() {
     kp_.DownloadCount = 0;
     if (init_.GlobeBackgroundTag == 0) EnsureStarCatalogue();
     MakeOvalsByModel();
+    MakeOvalIcon();
+    MakeOvalSkyImage();
     ForecastChange();
 }
 
@@ -419,12 +425,17 @@ void MainWindow::DeferredDownloads() {
 void MainWindow::HeavyRefresh() {
     if (!engine_.State().ManualOverride && GetCurrentKp3Day(kp_, engine_.Now())) ForecastChange();
     MakeOvalsByModel();
+    MakeOvalIcon();
+    MakeOvalSkyImage();
     ShootPaxtonIfEnabled();
     if (tabs_->currentIndex() == kTabSun) ComputeSunMoonDay();
     if (tabs_->currentIndex() == kTabSky) MakePerezAllskyImage();
 }
 void MainWindow::EveryTickViews() {
-    if (tabs_->currentIndex() == kTabSky) UpdateCameraButton();
+    if (tabs_->currentIndex() == kTabSky) {
+        UpdateCameraButton();
+        MakeSkyView();
+    }
 }
 
 void MainWindow::ExpireMessages() {
@@ -463,6 +474,9 @@ void MainWindow::SnapshotStep() {
 void MainWindow::TabControl1Change(int index) {
     if (engine_.State().StartupState < 1) return;
     if (index == kTabSky || index == kTabSettings) EnsureStarCatalogue();
+    MakeOvalIcon();
+    if (index == kTabSky || index == kTabSettings) MakeOvalSkyImage();
+    if (index == kTabSky) MakeSkyView();
     if (index == kTabForecast && tabs_->isTabEnabled(kTabForecast) && kp_.ForecastValid) Make3DayKpPlot();
     if (index == kTabInfo && !helpLoaded_) {
         LoadHELP();
@@ -584,6 +598,7 @@ void MainWindow::ReadSettingsFolder() {
     stations_ = std::move(st.Stations);
     cameras_ = std::move(st.Cameras);
     init_ = st.Init.Values;
+    sky_tab_->skyView()->setFigureLinesTag(init_.SkyFigureTag);
     ReadForecastCopy();
 
     kp_.Kp = init_.Kp;
@@ -691,6 +706,11 @@ void MainWindow::EnsureStarCatalogue() {
     ShowStatus("Installs BSC5 data ...please wait");
     const SkyCatalogueLoad load = LoadSkyCatalogue(catalogue_);
     if (!load.Status.empty()) ShowStatus(QString::fromStdString(load.Status));
+    QComboBox* chooser = settings_->asterismChooser();
+    const QSignalBlocker block(chooser);
+    chooser->clear();
+    for (const std::string& item : load.ChooserItems) chooser->addItem(QString::fromStdString(item));
+    chooser->setCurrentIndex(load.ChooserIndex);
 }
 
 void MainWindow::OpenInBrowser(const QString& url) {
@@ -835,6 +855,100 @@ QString WeatherAddress(const QString& host, long double latitude, long double lo
 void MainWindow::Image67Click() {
     infoLink_ = WeatherAddress(hosts_.weatherMap, observer_.ObserverLatitude, observer_.ObserverLongitude);
     Image2Click(nullptr);
+}
+
+// --- sky view and oval icon ---------------------------------------------------
+
+void MainWindow::ConnectSkyViews() {
+    SkyView* sky = sky_tab_->skyView();
+    sky->setSources(&eph_, &catalogue_);
+    connect(sky, &SkyView::statusText, this, [this](const QString& t) {
+        sky_tab_->statusText()->setText(t);
+    });
+    connect(sky, &SkyView::stateTextChanged, this, [this](const QString& t) {
+        QLabel* l = sky_tab_->stormText();
+        if (l->text() == t && l->isVisible() == !t.isEmpty()) return;
+        l->setText(t);
+        l->setVisible(!t.isEmpty());
+        sky_tab_->relayout();
+    });
+    connect(sky, &SkyView::openLink, this, [this](const QString& path) {
+        const QString base = path.startsWith("/wiki/") ? hosts_.encyclopedia : hosts_.satelliteInfo;
+        OpenInBrowser(base + path);
+    });
+    connect(sky, &SkyView::figureLinesToggled, this, [this](int tag) { init_.SkyFigureTag = tag; });
+    connect(sky, &SkyView::catalogueNeeded, this, &MainWindow::EnsureStarCatalogue);
+    connect(sky, &SkyView::backToStation, this, [this] {
+        if (station_.StationName.empty()) return;
+        observer_.ObserverLatitude = station_.StationLatitude;
+        observer_.ObserverLongitude = station_.StationLongitude;
+        engine_.RequestHeavyRefresh();
+        MakeSkyView();
+    });
+    connect(globe_->ovalIcon(), &OvalIconView::clicked, this, &MainWindow::Image10Click);
+    connect(sky, &SkyView::figureHighlighted, this, [this](int index, const QString& info) {
+        QComboBox* chooser = settings_->asterismChooser();
+        if (index >= 0 && index < chooser->count()) {
+            const QSignalBlocker block(chooser);
+            chooser->setCurrentIndex(index);
+        }
+        settings_->asterismInfo()->setText(QString(info).replace('\r', '\n'));
+    });
+    connect(settings_->asterismChooser(), &QComboBox::currentIndexChanged, this,
+            &MainWindow::ComboBoxAsterismChange);
+}
+
+void MainWindow::MakeSkyView() {
+    SkyView* sky = sky_tab_->skyView();
+    if (!catalogue_.StarsReady || sky->gestureActive()) return;
+    SkyViewInput in = sky->input();
+    in.ObserverLatitude = observer_.ObserverLatitude;
+    in.ObserverLongitude = observer_.ObserverLongitude;
+    in.ClockTime = engine_.State().ClockTime;
+    in.Kp = static_cast<double>(kp_.Kp);
+    sky->setInput(in);
+    sky->MakeSkyView();
+}
+
+void MainWindow::MakeOvalIcon() {
+    OvalIconInput in;
+    in.ObserverLatitude = observer_.ObserverLatitude;
+    in.ObserverLongitude = observer_.ObserverLongitude;
+    in.ClockTime = engine_.State().ClockTime;
+    in.Kp = static_cast<double>(kp_.Kp);
+    in.NorthOvalPoints = &ovals_.NorthOvalPoints;
+    in.SouthOvalPoints = &ovals_.SouthOvalPoints;
+    const OvalIconResult r = velmora::MakeOvalIcon(in, eph_);
+    const QString chance = QString::fromStdString(r.ChanceText);
+    globe_->ovalIcon()->setIcon(r.Image, QString::fromStdString(r.CoverageText), chance);
+    sky_tab_->skyView()->setAuroraChanceText(chance);
+}
+
+void MainWindow::MakeOvalSkyImage() {
+    OvalSkyInput in;
+    in.ObserverLatitude = observer_.ObserverLatitude;
+    in.ObserverLongitude = observer_.ObserverLongitude;
+    in.ClockTime = engine_.State().ClockTime;
+    in.NorthOvalPoints = &ovals_.NorthOvalPoints;
+    in.SouthOvalPoints = &ovals_.SouthOvalPoints;
+    sky_tab_->skyView()->setOverlay(velmora::MakeOvalSkyImage(in, eph_));
+}
+
+void MainWindow::ComboBoxAsterismChange(int index) {
+    if (tabs_->currentIndex() != kTabSettings || !catalogue_.StarsReady || index < 0) return;
+    const std::string name = settings_->asterismChooser()->itemText(index).toStdString();
+    if (ChooseFigure(catalogue_, name) < 0) return;
+    // The lidar target of the globe view follows the star once the globe
+    // has one; its description goes to the globe's status line.
+    const StarTargetInfo target = StarTarget(catalogue_, catalogue_.SelectedStarHD, sky_.GST);
+    if (target.Found) globe_->statusText()->setText(QString::fromStdString(target.Description));
+}
+
+void MainWindow::Image10Click() {
+    tabs_->setCurrentIndex(kTabSky);
+    const int figures = FigureCount(catalogue_), stars = StarCount(catalogue_);
+    if (figures > 0 && stars > 0)
+        ShowStatus(QString::number(figures) + " Constellations with " + QString::number(stars) + " Stars");
 }
 
 // --- all-sky cameras ----------------------------------------------------------

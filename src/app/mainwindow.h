@@ -120,6 +120,12 @@ public:
 
     // Builds the star catalogue once ("Installs BSC5 data ...please wait").
     void EnsureStarCatalogue();
+    // Sky view, aurora overlay and oval icon for the observer and clock time.
+    void MakeSkyView();
+    void MakeOvalIcon();
+    void MakeOvalSkyImage();
+    void Image10Click();
+    void ComboBoxAsterismChange(int index);
     const Ephemeris& Bodies() const { return eph_; }
     QTabWidget* Tabs() const { return tabs_; }
     QTimer& Timer() { return timer1_; }
@@ -159,6 +165,7 @@ private:
     void MakePerezAllskyImage();
     void Delay(int seconds);
     void ApplyStation(const Station_rec& st, bool flyHome);
+    void ConnectSkyViews();
 
     void SetTimeSliders(TDateTime t);
     void UpdateKpTexts();

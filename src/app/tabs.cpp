@@ -2,6 +2,8 @@
 
 #include "app/alertbanner.h"
 #include "sun/sunview.h"
+#include "sky/ovaliconview.h"
+#include "sky/skyview.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -55,6 +57,7 @@ GlobeTab::GlobeTab(QWidget* parent) : ViewTab(kGlobeNames, parent) {
     snapshot_->setObjectName("Image24");
     snapshot_->setText(".");
     snapshot_->setToolTip("Snapshots: photograph every view for every station, one picture every 15 s");
+    ovalIcon_ = new OvalIconView(this);
     setView(new PlaceholderView("Globe view"));
 }
 
@@ -75,6 +78,10 @@ void GlobeTab::layoutExtras() {
     banner_->setGeometry(0, static_cast<int>(32 * factors().fontY), 32,
                          static_cast<int>(416 * factors().fontY));
     banner_->raise();
+    if (ovalIcon_) {
+        ovalIcon_->move(40, stationText()->y() + stationText()->height() + 6);
+        ovalIcon_->raise();
+    }
 }
 
 SkyTab::SkyTab(QWidget* parent) : ViewTab(kSkyNames, parent) {
@@ -84,7 +91,8 @@ SkyTab::SkyTab(QWidget* parent) : ViewTab(kSkyNames, parent) {
     camera_->setText("Cam");
     camera_->setToolTip("Open the nearby all-sky camera's live picture");
     camera_->hide();
-    setView(new PlaceholderView("All-sky view"));
+    skyView_ = new SkyView;
+    setView(skyView_);
 }
 
 void SkyTab::layoutExtras() {
@@ -275,6 +283,15 @@ SettingsTab::SettingsTab(QWidget* parent) : QWidget(parent) {
     mform->addRow("CGM epoch", magEpoch_);
     mform->addRow(showPaxton_);
     v2->addWidget(models);
+    auto* skyBox = new QGroupBox("Sky");
+    auto* sform = new QFormLayout(skyBox);
+    asterism_ = new QComboBox;
+    asterism_->setObjectName("ComboBoxAsterism");
+    asterismInfo_ = new QLabel;
+    asterismInfo_->setObjectName("AsterismInfo");
+    sform->addRow("Constellation", asterism_);
+    sform->addRow(asterismInfo_);
+    v2->addWidget(skyBox);
     v2->addStretch(1);
     label16_ = new QLabel;
     label16_->setObjectName("Label16");

@@ -32,6 +32,8 @@ private:
 };
 
 class AlertBanner;
+class OvalIconView;
+class SkyView;
 
 class GlobeTab : public ViewTab {
     Q_OBJECT
@@ -41,6 +43,8 @@ public:
     AlertBanner* banner() const { return banner_; }
     // Turns the snapshot cycle on and off ("." off, "..." on).
     QToolButton* snapshotButton() const { return snapshot_; }
+    // The oval icon (Image10 with Text9 and Text7), top left of the view.
+    OvalIconView* ovalIcon() const { return ovalIcon_; }
 
 protected:
     void layoutExtras() override;
@@ -49,6 +53,7 @@ private:
     QToolButton* alert_ = nullptr;
     AlertBanner* banner_ = nullptr;
     QToolButton* snapshot_ = nullptr;
+    OvalIconView* ovalIcon_ = nullptr;
 };
 
 class SkyTab : public ViewTab {
@@ -57,12 +62,15 @@ public:
     explicit SkyTab(QWidget* parent = nullptr);
     // The all-sky camera button at the left end of the status line.
     QToolButton* cameraButton() const { return camera_; }
+    // The all-sky picture with its compass, menu and boxes.
+    SkyView* skyView() const { return skyView_; }
 
 protected:
     void layoutExtras() override;
 
 private:
     QToolButton* camera_ = nullptr;
+    SkyView* skyView_ = nullptr;
 };
 
 class SunView;
@@ -147,6 +155,8 @@ public:
     QComboBox* ovalModel() const { return comboOvals_; }   // ComboBoxOvals
     QComboBox* magEpoch() const { return magEpoch_; }      // MagEpoch
     QCheckBox* showPaxton() const { return showPaxton_; }        // "Zhang Paxton (2008)"
+    QComboBox* asterismChooser() const { return asterism_; }     // ComboBoxAsterism
+    QLabel* asterismInfo() const { return asterismInfo_; }       // figure "Name / English name"
     // Places the station editor at the top of the "Settings" page.
     void setStationEditor(QWidget* editor);
     QDateEdit* dateEdit() const { return dateEdit_; }
@@ -162,6 +172,8 @@ signals:
 
 private:
     QStackedWidget* pages_;
+    QComboBox* asterism_ = nullptr;
+    QLabel* asterismInfo_ = nullptr;
     QLabel* label11_;
     QLabel* label16_;
     QCheckBox* dateCheck_;
