@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Computes the 17 built-in sounding-rocket trajectories and writes them to
-resources/rockets/<RocketName>.txt.
+resources/rockets/<RocketName>.txt, and their resource list rockets.qrc
+(prefix "/rockets", each file aliased to its RocketName).
 
 No measured trajectories are bundled: every track is an APPROXIMATION, a
 drag-free ballistic arc over a spherical rotating Earth (radius 6371 km),
@@ -214,14 +215,19 @@ def main():
     here = os.path.dirname(os.path.abspath(__file__))
     out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "resources", "rockets")
     os.makedirs(out, exist_ok=True)
+    qrc = []
     for name, site, apogee, distance, azimuth, basis in ROCKETS:
         speed, elevation = solve(site, apogee, distance, azimuth)
         lines, interval = trajectory(site, speed, elevation, azimuth)
         with open(os.path.join(out, name + ".txt"), "w", newline="\n") as f:
             f.write("\n".join(lines) + "\n")
         top = max(float(l[39:52]) for l in lines)
+        qrc.append('    <file alias="%s">%s.txt</file>' % (name, name))
         print("%-10s %-8s apogee %7.1f km (max sample %7.1f)  range %6.1f km  v %.3f km/s  el %.2f deg  "
               "%d lines  %.1f s apart" % (name, basis, apogee, top, distance, speed, elevation, len(lines), interval))
+    with open(os.path.join(out, "rockets.qrc"), "w", newline="\n") as f:
+        f.write('<!DOCTYPE RCC>\n<RCC version="1.0">\n  <qresource prefix="/rockets">\n')
+        f.write("\n".join(qrc) + "\n  </qresource>\n</RCC>\n")
 
 
 if __name__ == "__main__":

@@ -108,6 +108,20 @@ bool AimStarBeam(const SkyCatalogue& cat, std::int64_t hd, long double gstDeg, l
     return true;
 }
 
+std::string BodyDescription(const TOrbital_Elements& body, int index) {
+    std::string s = body.Name;
+    s += (index == kUranus || index == kNeptune || index == kPluto) ? " m+" : " m";
+    s += AppFormat::Fixed(body.Mv, 3, 1);
+    s += " ";
+    s += FormatRA(body.RA);
+    s += " DEC ";
+    s += AppFormat::Fixed(body.DEC, 4, 1);
+    s += "\xC2\xB0 ";
+    if (index == kMoon) s += AppFormat::Fixed(body.Phase, 4, 1) + "%";
+    else s += AppFormat::Fixed(body.DISTANCE, 4, 2) + "AU";
+    return s;
+}
+
 void AimBodyBeam(const TOrbital_Elements& body, long double gstDeg, const std::string& description,
                  TLidar& lidar) {
     const ScenePoint p = SceneFromGeographic(body.DEC, WrapAngle(body.RA - gstDeg, 360.0L), body.sR);

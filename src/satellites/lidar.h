@@ -88,6 +88,12 @@ LaserShot ShootWithLaser(SkyCatalogue& cat, long double gstDeg, long double sphe
 bool AimStarBeam(const SkyCatalogue& cat, std::int64_t hd, long double gstDeg, long double sphereRadius,
                  TLidar& lidar);
 
+// The globe's status text of a Sun, Moon or planet: Name, " m" and the
+// magnitude, the right ascension, " DEC " and the declination, then the
+// distance in AU (Sun and planets) or the illuminated percentage (Moon).
+// Uranus, Neptune and Pluto show "m+" in place of "m".
+std::string BodyDescription(const TOrbital_Elements& body, int index);
+
 // Re-aims the body beam at the sub-body point of `body` (latitude its DEC,
 // longitude RA - GST wrapped into 0..360) at the body's scene distance sR.
 // The target text is the caller's description line of the body.

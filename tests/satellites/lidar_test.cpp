@@ -188,3 +188,21 @@ TEST(LaserBeam, StarBeamFollowsTheSkyBodyBeamAimsAtTheSubBodyPoint) {
         {1, BeamKind::Star}, {2, BeamKind::Body}, {3, BeamKind::None}, {-1, BeamKind::None}, {0, BeamKind::None}};
     for (const auto& [kind, beam] : kinds) EXPECT_EQ(BeamForSelection(kind), beam) << kind;
 }
+
+TEST(LaserBeam, BodyDescriptionText) {
+    TOrbital_Elements b;
+    b.Name = "Mars";
+    b.Mv = 1.234L;
+    b.RA = 90.0L;
+    b.DEC = -23.456L;
+    b.DISTANCE = 1.2344L;
+    b.Phase = 45.67L;
+    EXPECT_EQ(BodyDescription(b, kMars), "Mars m1.2 RA 06h00'00\" DEC -23.5\xC2\xB0 1.23AU");
+    b.Name = "Uranus";
+    b.Mv = 5.7L;
+    b.DISTANCE = 19.123L;
+    EXPECT_EQ(BodyDescription(b, kUranus), "Uranus m+5.7 RA 06h00'00\" DEC -23.5\xC2\xB0 19.12AU");
+    b.Name = "Moon";
+    b.Mv = -12.7L;
+    EXPECT_EQ(BodyDescription(b, kMoon), "Moon m-12.7 RA 06h00'00\" DEC -23.5\xC2\xB0 45.7%");
+}
