@@ -123,6 +123,8 @@ public:
     QComboBox* ovalModel() const { return comboOvals_; }   // ComboBoxOvals
     QComboBox* magEpoch() const { return magEpoch_; }      // MagEpoch
     QCheckBox* showPaxton() const { return showPaxton_; }        // "Zhang Paxton (2008)"
+    QComboBox* rocketChooser() const { return comboRockets_; }   // ComboBoxRockets
+    QCheckBox* checkRockets() const { return checkRockets_; }    // "Rocket"
     // Places the station editor at the top of the "Settings" page.
     void setStationEditor(QWidget* editor);
     QDateEdit* dateEdit() const { return dateEdit_; }
@@ -147,6 +149,8 @@ private:
     QComboBox* comboOvals_;
     QComboBox* magEpoch_;
     QCheckBox* showPaxton_;
+    QComboBox* comboRockets_;
+    QCheckBox* checkRockets_;
     QVBoxLayout* page1Layout_;
 };
 
