@@ -60,4 +60,13 @@ QString RocketLayer::RefreshBeams(int selectedObjectKind, const SkyCatalogue& ca
     return {};
 }
 
+sat::LaserShot RocketLayer::ShootWithLaser(SkyCatalogue& cat, bool asterShown, long double gstDeg,
+                                           const sat::SceneProjector& project, double x, double y, double width,
+                                           double height) {
+    if (!asterShown) return {};
+    sat::LaserShot shot = sat::ShootWithLaser(cat, gstDeg, kAsterRadius, project, x, y, width, height);
+    if (shot.Hit) LIDAR = shot.Lidar;
+    return shot;
+}
+
 }  // namespace velmora

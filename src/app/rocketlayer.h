@@ -50,6 +50,17 @@ public:
     QString RefreshBeams(int selectedObjectKind, const SkyCatalogue& cat, std::int64_t selectedStarHD,
                          bool asterShown, const Ephemeris& eph, int selectedBody, long double gstDeg);
 
+    // The star pick of a click on the globe at viewport position (x, y),
+    // while the constellation sphere is shown. `project` maps a point on
+    // the sphere to viewport pixels already divided by the screen scale,
+    // with the depth (below 0 in front). A hit re-aims LIDAR and selects
+    // the star (and its figure) in `cat`; the caller then sets the
+    // selection kind to 1, shows LIDAR.target in the status line and the
+    // shot's HintText at (HintX, HintY). A miss changes nothing.
+    sat::LaserShot ShootWithLaser(SkyCatalogue& cat, bool asterShown, long double gstDeg,
+                                  const sat::SceneProjector& project, double x, double y, double width,
+                                  double height);
+
     // Built-in trajectory text by RocketName (":/rockets/<RocketName>").
     static bool BuiltInTrajectory(const std::string& rocketName, std::string& text);
 

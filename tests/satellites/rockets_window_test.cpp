@@ -130,3 +130,38 @@ TEST(RocketBeams, RefreshAimsTheSelectedKind) {
     EXPECT_TRUE(layer.RefreshBeams(3, cat, 39801, true, eph, kMars, gst).isEmpty());
     EXPECT_TRUE(layer.RefreshBeams(-1, cat, 39801, true, eph, kMars, gst).isEmpty());
 }
+
+TEST(RocketBeams, ClickOnTheConstellationSphereAimsTheStarBeam) {
+    QComboBox combo;
+    QCheckBox check;
+    RocketLayer layer(&combo, &check, [] { return 1; });
+    SkyCatalogue cat;
+    LoadSkyCatalogue(cat);
+    const long double gst = 42;
+    const Stars_rec* vega = FindStar(cat, 172167);
+    ASSERT_NE(vega, nullptr);
+    const sat::ScenePosition at = sat::StarScenePosition(vega->Info, gst, RocketLayer::kAsterRadius);
+    // Looking from outside straight down at Vega: Vega at the viewport centre.
+    const double r = std::hypot(double(at.X), double(at.Y), double(at.Z));
+    auto project = [&](const sat::ScenePosition& p) {
+        const double n[3] = {double(at.X) / r, double(at.Y) / r, double(at.Z) / r};
+        const double d = (double(p.X) * n[0] + double(p.Y) * n[1] + double(p.Z) * n[2]) / r;
+        // Offsets along two axes perpendicular to n, 50 px per scene unit.
+        const double u[3] = {-n[2], 0, n[0]};
+        const double ul = std::hypot(u[0], u[2]);
+        const double v[3] = {n[1] * u[2] / ul, (n[2] * u[0] - n[0] * u[2]) / ul, -n[1] * u[0] / ul};
+        sat::ProjectedStar s;
+        s.X = 200 + 50 * (double(p.X) * u[0] + double(p.Z) * u[2]) / ul;
+        s.Y = 150 + 50 * (double(p.X) * v[0] + double(p.Y) * v[1] + double(p.Z) * v[2]);
+        s.Depth = -d;
+        return s;
+    };
+    EXPECT_FALSE(layer.ShootWithLaser(cat, false, gst, project, 200, 150, 400, 300).Hit);
+    const sat::LaserShot shot = layer.ShootWithLaser(cat, true, gst, project, 203, 148, 400, 300);
+    ASSERT_TRUE(shot.Hit);
+    EXPECT_EQ(shot.HD, 172167);
+    EXPECT_EQ(cat.SelectedStarHD, 172167);
+    EXPECT_EQ(layer.LIDAR.target.substr(0, 9), "Alp Lyr  ");
+    EXPECT_NEAR(std::hypot(layer.LIDAR.X, layer.LIDAR.Y, layer.LIDAR.Z), 250.5, 1e-3);
+    EXPECT_TRUE(shot.HintText.rfind("Lyra\r", 0) == 0) << shot.HintText;
+}
