@@ -27,6 +27,7 @@
 #include "app/datafolder.h"
 #include "app/forecastcontroller.h"
 #include "app/kpgaugewidget.h"
+#include "app/locationsensor.h"
 #include "app/stationeditor.h"
 #include "ovals/paxtonpicture.h"
 #include "net/dataserverclient.h"
@@ -232,6 +233,10 @@ void MainWindow::showEvent(QShowEvent* e) {
 
 void MainWindow::FormActivate() {
     engine_.State().StartupState = 0;
+    // Created inactive; nothing in the application activates it.
+    locationSensor_ = new LocationSensor(this);
+    connect(locationSensor_, &LocationSensor::locationChanged, this,
+            &MainWindow::LocationSensor1LocationChanged);
     EnsureDataFolder();
     tabs_->setTabEnabled(kTabForecast, false);
     engine_.State().SiteCounter = 0;
@@ -301,6 +306,7 @@ void MainWindow::Timer1Timer() {
 
 void MainWindow::InitializeViews() {
     ShowStatus("Initializes");
+    if (locationSensor_) locationSensor_->SetActive(false);
     frame_.BuildPoleRotations();
     kp_.DownloadCount = 0;
     if (init_.GlobeBackgroundTag == 0) EnsureStarCatalogue();
@@ -630,6 +636,12 @@ void MainWindow::OpenInBrowser(const QString& url) {
     const QUrl u(url);
     if (urlOpener_) urlOpener_(u);
     else QDesktopServices::openUrl(u);
+}
+
+void MainWindow::LocationSensor1LocationChanged(double latitude, double longitude, double altitude) {
+    const LocationFixResult r = locationTracker_.LocationSensor1LocationChanged(
+        stations_, latitude, longitude, altitude, engine_.State().StartupState == 1);
+    if (r.StationMoved) stationEditor_->ComboSiteBoxChange(nullptr);
 }
 
 // --- all-sky cameras ----------------------------------------------------------

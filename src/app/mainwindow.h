@@ -17,6 +17,7 @@
 #include "ovals/ovals.h"
 #include "ovals/paxton.h"
 #include "sites/cameras.h"
+#include "sites/location.h"
 #include "sites/settingsfiles.h"
 #include "sites/stations.h"
 #include "spaceweather/alerts.h"
@@ -31,6 +32,7 @@ class DataServerClient;
 class ForecastController;
 class GlobeTab;
 class StationEditor;
+class LocationSensor;
 class SkyTab;
 class SunTab;
 class ForecastTab;
@@ -85,6 +87,10 @@ public:
     void MakeOvalsByModel();
     void ShootPaxtonIfEnabled();
     void MagEpochChange(int index);
+    // The location sensor (inactive unless a platform layer activates it).
+    LocationSensor& Sensor() { return *locationSensor_; }
+    void LocationSensor1LocationChanged(double latitude, double longitude, double altitude);
+
     // All-sky cameras.
     void Download3CamerasAnonymeous();
     void UpdateCameraButton();
@@ -181,6 +187,8 @@ private:
     StationEditor* stationEditor_ = nullptr;
     RocketLayer* rockets_ = nullptr;
     OpenedPages openedPages_;
+    LocationSensor* locationSensor_ = nullptr;
+    LocationTracker locationTracker_;
     std::function<void(const QUrl&)> urlOpener_;
     int appState_ = -1;
 

@@ -431,3 +431,23 @@ TEST_F(WindowTest, BadCameraDownloadsChangeNothing) {
         EXPECT_EQ(after, before);
     }
 }
+
+#include "app/locationsensor.h"
+
+TEST_F(WindowTest, LocationSensorIsInactiveUntilAPlatformTurnsItOn) {
+    WriteHosts(dataDir.path(), RefusedServer());
+    MainWindow w;
+    w.show();
+    Pump(100);
+    w.Timer().stop();
+    Ticks(w, 1);
+    w.Editor().SelectItem(0);  // "My Location"
+    const double before = w.Stations()[0].latitude;
+    ASSERT_FALSE(w.Sensor().Active());
+    w.Sensor().ReportFix(60.39, 5.32, 12);
+    EXPECT_EQ(w.Stations()[0].latitude, before);  // an inactive sensor reports nothing
+    w.Sensor().SetActive(true);
+    w.Sensor().ReportFix(60.39, 5.32, 12);
+    EXPECT_NEAR(w.Stations()[0].latitude, 60.39, 1e-9);
+    EXPECT_NEAR(static_cast<double>(w.Observer().ObserverLatitude), 60.39, 1e-9);
+}
