@@ -39,6 +39,9 @@ class ForecastTab;
 class InfoTab;
 class SettingsTab;
 
+// The weather-map page for a position: ".../en/map/weather/78.150,16.040".
+QString WeatherAddress(const QString& host, long double latitude, long double longitude);
+
 enum TabIndex { kTabSettings = 0, kTabGlobe = 1, kTabSky = 2, kTabSun = 3, kTabForecast = 4, kTabInfo = 5 };
 
 class MainWindow : public QWidget, private TickHooks {
@@ -87,6 +90,15 @@ public:
     void MakeOvalsByModel();
     void ShootPaxtonIfEnabled();
     void MagEpochChange(int index);
+    // Info tab and outside pages.
+    void LoadHELP();
+    void Image2Click(QObject* sender = nullptr);
+    void Image61Click();
+    void Image67Click();
+    bool HelpLoaded() const { return helpLoaded_; }
+    const QString& InfoLink() const { return infoLink_; }
+    void SetInfoLink(const QString& link) { infoLink_ = link; }
+
     // The location sensor (inactive unless a platform layer activates it).
     LocationSensor& Sensor() { return *locationSensor_; }
     void LocationSensor1LocationChanged(double latitude, double longitude, double altitude);
@@ -187,6 +199,8 @@ private:
     StationEditor* stationEditor_ = nullptr;
     RocketLayer* rockets_ = nullptr;
     OpenedPages openedPages_;
+    QString infoLink_;
+    bool helpLoaded_ = false;
     LocationSensor* locationSensor_ = nullptr;
     LocationTracker locationTracker_;
     std::function<void(const QUrl&)> urlOpener_;
