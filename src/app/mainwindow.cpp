@@ -135,6 +135,8 @@ MainWindow::MainWindow(TickEngine::Clock clock, QWidget* parent)
     // The observer longitude is not known yet here: solar time at 0 deg.
     sky_.AST = ApparentSolarTime(sky_.GST, 0, sky_.RA_Sun);
 
+    rockets_ = new RocketLayer(settings_->rocketChooser(), settings_->checkRockets(),
+                               [this] { return engine_.State().StartupState; }, this);
     ShowStatus("Read settings ...");
     EnsureDataFolder();
     const QString hostFile = DataFolder() + "/" + kHostConfigFileName;
@@ -301,6 +303,7 @@ void MainWindow::FormCloseQuery() {
     timer1_.stop();
     ShowStatus("Save settings");
     SaveButtonClick();
+    rockets_->KillRockets();
     ShowStatus("Shutdown");
     Delay(1);
 }
@@ -344,6 +347,7 @@ void MainWindow::InitializeViews() {
     MakeOvalIcon();
     MakeOvalSkyImage();
     ForecastChange();
+    rockets_->ComboBoxRocketsChange();
 }
 
 void MainWindow::FlyToStation() {}
@@ -430,6 +434,12 @@ void MainWindow::HeavyRefresh() {
     ShootPaxtonIfEnabled();
     if (tabs_->currentIndex() == kTabSun) ComputeSunMoonDay();
     if (tabs_->currentIndex() == kTabSky) MakePerezAllskyImage();
+    if (tabs_->currentIndex() == kTabGlobe) {
+        const std::int64_t hd = catalogue_.SelectedStarHD ? catalogue_.SelectedStarHD : init_.SelectedStarHD;
+        const QString text = rockets_->RefreshBeams(init_.SelectedObjectKind, catalogue_, hd,
+                                                    init_.GlobeBackgroundTag == 0, eph_, init_.SelectedBody, sky_.GST);
+        if (!text.isEmpty()) globe_->statusText()->setText(text);
+    }
 }
 void MainWindow::EveryTickViews() {
     if (tabs_->currentIndex() == kTabSky) {
@@ -611,6 +621,8 @@ void MainWindow::ReadSettingsFolder() {
         settings_->ovalModel()->setCurrentIndex(std::clamp(init_.OvalModelIndex, 0, 1));
         settings_->magEpoch()->setCurrentIndex(std::clamp(init_.MagEpochIndex, 0, 2));
         settings_->showPaxton()->setChecked(init_.ZhangPaxton);
+        settings_->rocketChooser()->setCurrentIndex(std::clamp(init_.RocketIndex, 0, sat::kRocketCount - 1));
+        settings_->checkRockets()->setChecked(init_.Rocket);
     }
     if (auto poles = velmora::MagEpochChange(frame_, std::clamp(init_.MagEpochIndex, 0, 2)))
         RewritePoleStations(stations_, *poles);
@@ -638,6 +650,8 @@ Settings MainWindow::CurrentSettings() const {
     s.OvalModelIndex = settings_->ovalModel()->currentIndex();
     s.MagEpochIndex = settings_->magEpoch()->currentIndex();
     s.ZhangPaxton = settings_->showPaxton()->isChecked();
+    s.Rocket = settings_->checkRockets()->isChecked();
+    s.RocketIndex = settings_->rocketChooser()->currentIndex();
     const QRect g = geometry();
     s.Window = {g.top(), g.left(), g.width(), g.height()};
     return s;

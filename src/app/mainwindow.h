@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include "app/appstate.h"
+#include "app/rocketlayer.h"
 #include "app/tickengine.h"
 #include "astro/stars.h"
 #include "net/hostconfig.h"
@@ -69,6 +70,8 @@ public:
     const SkyCatalogue& Catalogue() const { return catalogue_; }
     const QImage& PaxtonMap() const { return paxtonMap_; }
     StationEditor& Editor() { return *stationEditor_; }
+    // Rocket track and lidar beams (ComboBoxRockets, "Rocket", LIDAR, LIDAR2).
+    RocketLayer& Rockets() { return *rockets_; }
 
     // The current station (set when a station is applied).
     struct CurrentStation {
@@ -211,6 +214,7 @@ private:
     QImage paxtonMap_;
     PaxtonFade paxtonFade_;
     StationEditor* stationEditor_ = nullptr;
+    RocketLayer* rockets_ = nullptr;
     OpenedPages openedPages_;
     QString infoLink_;
     bool snapshotOn_ = false;

@@ -4,6 +4,7 @@
 #include "sun/sunview.h"
 #include "sky/ovaliconview.h"
 #include "sky/skyview.h"
+#include "satellites/rockets.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -292,6 +293,17 @@ SettingsTab::SettingsTab(QWidget* parent) : QWidget(parent) {
     sform->addRow("Constellation", asterism_);
     sform->addRow(asterismInfo_);
     v2->addWidget(skyBox);
+    auto* rockets = new QGroupBox("Rockets");
+    auto* rform = new QFormLayout(rockets);
+    comboRockets_ = new QComboBox;
+    comboRockets_->setObjectName("ComboBoxRockets");
+    for (const std::string& item : sat::RocketItems()) comboRockets_->addItem(QString::fromStdString(item));
+    comboRockets_->setToolTip("Computed ballistic approximations of the flights, not measured trajectories");
+    checkRockets_ = new QCheckBox("Rocket");
+    checkRockets_->setObjectName("CheckRockets");
+    rform->addRow("Trajectory", comboRockets_);
+    rform->addRow(checkRockets_);
+    v2->addWidget(rockets);
     v2->addStretch(1);
     label16_ = new QLabel;
     label16_->setObjectName("Label16");

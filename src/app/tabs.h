@@ -157,6 +157,8 @@ public:
     QCheckBox* showPaxton() const { return showPaxton_; }        // "Zhang Paxton (2008)"
     QComboBox* asterismChooser() const { return asterism_; }     // ComboBoxAsterism
     QLabel* asterismInfo() const { return asterismInfo_; }       // figure "Name / English name"
+    QComboBox* rocketChooser() const { return comboRockets_; }   // ComboBoxRockets
+    QCheckBox* checkRockets() const { return checkRockets_; }    // "Rocket"
     // Places the station editor at the top of the "Settings" page.
     void setStationEditor(QWidget* editor);
     QDateEdit* dateEdit() const { return dateEdit_; }
@@ -183,6 +185,8 @@ private:
     QComboBox* comboOvals_;
     QComboBox* magEpoch_;
     QCheckBox* showPaxton_;
+    QComboBox* comboRockets_;
+    QCheckBox* checkRockets_;
     QVBoxLayout* page1Layout_;
 };
 
