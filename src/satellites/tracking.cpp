@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "common/appformat.h"
+#include "satellites/fastmath.h"
 
 namespace velmora::sat {
 
@@ -28,9 +29,10 @@ SubPoint SubPointOf(const Vector& r, Real cosG, Real sinG) {
     if (!(r.mag > 0)) return s;
     const Real x = r.x * cosG + r.y * sinG;
     const Real y = r.y * cosG - r.x * sinG;
-    const Real ratio = std::clamp(r.z / r.mag, -1.0L, 1.0L);
-    s.lat = 90.0L - std::acos(ratio) * kRad;
-    s.lon = std::atan2(y, x) * kRad;
+    // 90 - arccos(z / |r|), written as the arctangent of z over the
+    // equatorial distance (the same angle, exact near the poles too).
+    s.lat = fast::ArcTan2(r.z, std::sqrt(x * x + y * y)) * kRad;
+    s.lon = fast::ArcTan2(y, x) * kRad;
     return s;
 }
 
@@ -39,11 +41,13 @@ Real SceneRadiusFor(Real altitudeKm) { return (altitudeKm + kEarthRadiusKm) / kE
 }  // namespace
 
 ScenePoint GeoToScene(Real latitude, Real longitude, Real radius) {
-    const Real phi = latitude * kDeg, lam = (longitude + 180.0L) * kDeg;
+    Real sinPhi, cosPhi, sinLam, cosLam;
+    fast::SinCos(latitude * kDeg, sinPhi, cosPhi);
+    fast::SinCos((longitude + 180.0L) * kDeg, sinLam, cosLam);
     ScenePoint p;
-    p.X = radius * std::cos(phi) * std::cos(lam);
-    p.Y = -radius * std::sin(phi);
-    p.Z = radius * std::cos(phi) * std::sin(lam);
+    p.X = radius * cosPhi * cosLam;
+    p.Y = -radius * sinPhi;
+    p.Z = radius * cosPhi * sinLam;
     return p;
 }
 
@@ -105,22 +109,25 @@ UpdateOutcome UpdateSatellites(SatelliteCatalogue& c, TDateTime t, Real latitude
         const Real rhoZ = cosPhi * cosTh * rx + cosPhi * sinTh * ry + sinPhi * rz;
         const Real range = std::sqrt(rx * rx + ry * ry + rz * rz);
         if (range != 0 && rhoS != 0) {
-            Real az = std::atan(-rhoE / rhoS) * kRad;
+            Real az = fast::ArcTan2(-rhoE / rhoS, 1.0L) * kRad;  // arctan(-rhoE / rhoS)
             if (rhoS > 0) az += 180.0L;
             if (az < 0) az += 360.0L;
             s.Azimuth = az;
-            s.Elevation = std::asin(std::clamp(rhoZ / range, -1.0L, 1.0L)) * kRad;
+            // arcsin(rhoZ / range)
+            s.Elevation = fast::ArcTan2(rhoZ, std::sqrt(rhoS * rhoS + rhoE * rhoE)) * kRad;
         }
 
         const SubPoint sp = SubPointOf(r, cosG, sinG);
 
         // Course from the previous sub-point to the new one.
-        const Real p1 = s.Latitude * kDeg, p2 = sp.lat * kDeg;
-        const Real dl = (sp.lon - s.Longitude) * kDeg;
-        const Real by = std::sin(dl) * std::cos(p2);
-        const Real bx = std::cos(p1) * std::sin(p2) - std::sin(p1) * std::cos(p2) * std::cos(dl);
+        Real sinP1, cosP1, sinP2, cosP2, sinDl, cosDl;
+        fast::SinCos(s.Latitude * kDeg, sinP1, cosP1);
+        fast::SinCos(sp.lat * kDeg, sinP2, cosP2);
+        fast::SinCos((sp.lon - s.Longitude) * kDeg, sinDl, cosDl);
+        const Real by = sinDl * cosP2;
+        const Real bx = cosP1 * sinP2 - sinP1 * cosP2 * cosDl;
         if (by != 0 && bx != 0) {
-            Real b = std::atan2(by, bx) * kRad;
+            Real b = fast::ArcTan2(by, bx) * kRad;
             if (b < 0) b += 360.0L;
             s.Bearing = b;
         }
