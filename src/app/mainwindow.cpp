@@ -189,6 +189,7 @@ MainWindow::MainWindow(TickEngine::Clock clock, QWidget* parent)
         paxtonFade_.ShowPaxtonChange(checked);
         engine_.RequestHeavyRefresh();
     });
+    connect(sky_tab_->cameraButton(), &QToolButton::clicked, this, &MainWindow::Image60Click);
     connect(forecast_->plot(), &PictureView::pressed, this, &MainWindow::Image58MouseDown);
     connect(forecast_->webButton(), &QToolButton::clicked, this, &MainWindow::Image68Click);
     connect(globe_->alertButton(), &QToolButton::clicked, this, &MainWindow::Image45Click);
@@ -375,14 +376,18 @@ void MainWindow::ForecastRefresh() {
     forecastCtl_->GetKp3DayButtonClick(false);
 }
 
-void MainWindow::DeferredDownloads() {}
+void MainWindow::DeferredDownloads() {
+    Download3CamerasAnonymeous();
+}
 
 void MainWindow::HeavyRefresh() {
     if (!engine_.State().ManualOverride && GetCurrentKp3Day(kp_, engine_.Now())) ForecastChange();
     MakeOvalsByModel();
     ShootPaxtonIfEnabled();
 }
-void MainWindow::EveryTickViews() {}
+void MainWindow::EveryTickViews() {
+    if (tabs_->currentIndex() == kTabSky) UpdateCameraButton();
+}
 
 void MainWindow::ExpireMessages() {
     if (tabs_->currentIndex() == kTabSettings) {
@@ -607,8 +612,55 @@ void MainWindow::EnsureStarCatalogue() {
 void MainWindow::OpenInBrowser(const QString& url) {
     // Addresses may come from downloaded files: only web pages are opened,
     // through the desktop's own opener, never through a shell.
+    if (!MayOpenAddress(url.toStdString())) return;
     const QUrl u(url);
-    if (u.isValid() && (u.scheme() == "http" || u.scheme() == "https")) QDesktopServices::openUrl(u);
+    if (urlOpener_) urlOpener_(u);
+    else QDesktopServices::openUrl(u);
+}
+
+// --- all-sky cameras ----------------------------------------------------------
+
+void MainWindow::Download3CamerasAnonymeous() {
+    client_->Fetch("Quicklooks/Orbelin/ALLSKY/VLMRCAM.txt", [this](const FetchResult& r) {
+        // Only a complete, valid list replaces the saved file and the list;
+        // failures change nothing and show no message.
+        if (r.outcome != FetchResult::Outcome::Ok) return;
+        ApplyDownloadedCameras((DataFolder() + "/" + kCameraFileName).toStdString(),
+                               std::string_view(r.body.constData(), r.body.size()), cameras_);
+    });
+}
+
+void MainWindow::UpdateCameraButton() {
+    const NearbyCameraResult cam =
+        NearbyCamera(cameras_, observer_.ObserverLatitude, observer_.ObserverLongitude);
+    QToolButton* b = sky_tab_->cameraButton();
+    const bool wasHidden = b->isHidden();
+    b->setVisible(cam.ButtonVisible());
+    b->setEnabled(cam.ButtonVisible());
+    b->setProperty("url", QString::fromStdString(cam.CameraURL));
+    if (wasHidden != b->isHidden()) sky_tab_->relayout();
+}
+
+void MainWindow::Image60Click() {
+    QToolButton* b = sky_tab_->cameraButton();
+    const QString url = b->property("url").toString();
+    b->setEnabled(false);
+    if (!MayOpenAddress(url.toStdString())) {
+        sky_tab_->statusText()->setText("No camera connection");
+        return;
+    }
+    client_->CheckReachable(QUrl(url), [this, url](bool reachable) {
+        QToolButton* button = sky_tab_->cameraButton();
+        if (!reachable) {
+            sky_tab_->statusText()->setText("No camera connection");
+            return;
+        }
+        if (!openedPages_.Contains(url.toStdString())) {
+            OpenInBrowser(url);
+            openedPages_.Add(url.toStdString());
+        }
+        button->setEnabled(true);
+    });
 }
 
 // --- Kp -------------------------------------------------------------------

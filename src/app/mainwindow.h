@@ -4,6 +4,8 @@
 // the shared state every view reads.
 
 #include <QTimer>
+#include <QUrl>
+#include <functional>
 #include <QWidget>
 
 #include "app/appstate.h"
@@ -80,6 +82,17 @@ public:
     void MakeOvalsByModel();
     void ShootPaxtonIfEnabled();
     void MagEpochChange(int index);
+    // All-sky cameras.
+    void Download3CamerasAnonymeous();
+    void UpdateCameraButton();
+    void Image60Click();
+    const TCameras& Cameras() const { return cameras_; }
+
+    // Every outside address goes through here (http and https only); tests
+    // replace the opener with a recorder.
+    void OpenInBrowser(const QString& url);
+    void SetUrlOpener(std::function<void(const QUrl&)> opener) { urlOpener_ = std::move(opener); }
+
     // Builds the star catalogue once ("Installs BSC5 data ...please wait").
     void EnsureStarCatalogue();
     const Ephemeris& Bodies() const { return eph_; }
@@ -124,7 +137,6 @@ private:
     void ShowForecastTimeInEditors();
     void SetSettingsMessage(const QString& text);
     void ReadForecastCopy();
-    void OpenInBrowser(const QString& url);
 
     // TickHooks
     void InitializeViews() override;
@@ -164,6 +176,8 @@ private:
     QImage paxtonMap_;
     PaxtonFade paxtonFade_;
     StationEditor* stationEditor_ = nullptr;
+    OpenedPages openedPages_;
+    std::function<void(const QUrl&)> urlOpener_;
     int appState_ = -1;
 
     QTabWidget* tabs_;

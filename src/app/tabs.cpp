@@ -70,7 +70,24 @@ void GlobeTab::layoutExtras() {
 
 SkyTab::SkyTab(QWidget* parent) : ViewTab(kSkyNames, parent) {
     setObjectName("TabItem5");
+    camera_ = new QToolButton(this);
+    camera_->setObjectName("Image60");
+    camera_->setText("Cam");
+    camera_->setToolTip("Open the nearby all-sky camera's live picture");
+    camera_->hide();
     setView(new PlaceholderView("All-sky view"));
+}
+
+void SkyTab::layoutExtras() {
+    QLabel* status = statusText();
+    camera_->setFixedSize(status->height(), status->height());
+    if (!camera_->isHidden()) {
+        const int gap = camera_->width() + 4;
+        camera_->move(status->x(), status->y());
+        status->setFixedWidth(status->width() - gap);
+        status->move(status->x() + gap, status->y());
+    }
+    camera_->raise();
 }
 
 SunTab::SunTab(QWidget* parent) : QWidget(parent) {

@@ -51,6 +51,14 @@ class SkyTab : public ViewTab {
     Q_OBJECT
 public:
     explicit SkyTab(QWidget* parent = nullptr);
+    // The all-sky camera button at the left end of the status line.
+    QToolButton* cameraButton() const { return camera_; }
+
+protected:
+    void layoutExtras() override;
+
+private:
+    QToolButton* camera_ = nullptr;
 };
 
 class SunTab : public QWidget {

@@ -106,6 +106,12 @@ ParsedElementSet ParseElementSet(std::string_view line1In, std::string_view line
                               ": mean motion is not a positive number");
     }
 
+    // The epoch is a day of the year, 1.0 up to the end of day 366.
+    if (!(rec.EpochDays >= 0.0L && rec.EpochDays < 367.0L)) {
+        throw ElementSetError("element set " + std::to_string(satnum) +
+                              ": epoch day is not a day of the year");
+    }
+
     rec.a = Power(no * g.tumin, -2.0L / 3.0L);
     rec.Alta = rec.a * (1.0L + ecco) - 1.0L;
     rec.Altp = rec.a * (1.0L - ecco) - 1.0L;

@@ -141,3 +141,12 @@ TEST(ElementSet, EveryShippedGroupFileReads) {
     EXPECT_GE(files, 38);
     EXPECT_GT(total, 1500u);
 }
+
+TEST(ElementSet, EpochDayMustBeADayOfTheYear) {
+    // Found by fuzzing: an absurd epoch field overflowed the calendar split.
+    for (const char* epochDay : {"333333333333", "367.00000000", "-01.00000000"}) {
+        EXPECT_THROW(ParseElementSet(WithColumns(kLine1, 21, epochDay), kLine2, wgs84_SGP4), ElementSetError)
+            << epochDay;
+    }
+    EXPECT_NO_THROW(ParseElementSet(WithColumns(kLine1, 21, "366.99999999"), kLine2, wgs84_SGP4));
+}
