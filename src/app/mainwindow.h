@@ -35,6 +35,7 @@ class SunTab;
 class ForecastTab;
 class InfoTab;
 class SettingsTab;
+class SatellitePanel;
 
 enum TabIndex { kTabSettings = 0, kTabGlobe = 1, kTabSky = 2, kTabSun = 3, kTabForecast = 4, kTabInfo = 5 };
 
@@ -87,6 +88,8 @@ public:
     void UpdateCameraButton();
     void Image60Click();
     const TCameras& Cameras() const { return cameras_; }
+    // Satellites: the catalogue, the tracking results and the orbit track.
+    SatellitePanel& Satellites() { return *satellites_; }
 
     // Every outside address goes through here (http and https only); tests
     // replace the opener with a recorder.
@@ -176,6 +179,7 @@ private:
     QImage paxtonMap_;
     PaxtonFade paxtonFade_;
     StationEditor* stationEditor_ = nullptr;
+    SatellitePanel* satellites_ = nullptr;
     OpenedPages openedPages_;
     std::function<void(const QUrl&)> urlOpener_;
     int appState_ = -1;

@@ -1,6 +1,12 @@
 #include "app/satellitecontroller.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QFile>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QSignalBlocker>
+#include <QToolButton>
 #include <QFileInfo>
 #include <QPointer>
 #include <QThread>
@@ -225,5 +231,195 @@ sat::UpdateOutcome SatelliteController::UpdateSatellites(TDateTime t, double lat
 }
 
 bool SatelliteController::ComputeOrbitTrack(TDateTime t) { return sat::ComputeOrbitTrack(c_, t, track_); }
+
+// --- the settings-page panel -------------------------------------------------
+
+SatellitePanel::SatellitePanel(DataServerClient& client, QString cacheFolder, SatelliteController::Clock nowUtc,
+                               QWidget* parent)
+    : QGroupBox("Satellites", parent) {
+    setObjectName("SatellitePanel");
+    ctl_ = new SatelliteController(catalogue_, client, std::move(cacheFolder), std::move(nowUtc), this);
+
+    comboTle_ = new QComboBox;
+    comboTle_->setObjectName("ComboBoxTLE");
+    // MakeComboxTLEItems
+    for (const sat::TleGroup& g : sat::TleGroups) comboTle_->addItem(g.label);
+    tleButton_ = new QToolButton;
+    tleButton_->setObjectName("TLEButton");
+    tleButton_->setText("Refresh");
+    tleButton_->setToolTip("Download the element sets of this group now");
+    comboSats_ = new QComboBox;
+    comboSats_->setObjectName("ComboBoxSatellites");
+    comboSats_->setEnabled(false);
+    track_ = new QCheckBox("Track");
+    track_->setObjectName("CheckSatellites");
+    track_->setEnabled(false);
+    showAll_ = new QCheckBox("Show all");
+    showAll_->setObjectName("ShowAllSatellites");
+    showAll_->setEnabled(false);
+    gotoSat_ = new QToolButton;
+    gotoSat_->setObjectName("GotoSat");
+    gotoSat_->setText("Go to satellite");
+    gotoSat_->hide();
+
+    auto* form = new QFormLayout(this);
+    auto* groupRow = new QHBoxLayout;
+    groupRow->addWidget(comboTle_, 1);
+    groupRow->addWidget(tleButton_);
+    form->addRow("Group", groupRow);
+    form->addRow("Satellite", comboSats_);
+    auto* checks = new QHBoxLayout;
+    checks->addWidget(track_);
+    checks->addWidget(showAll_);
+    checks->addStretch(1);
+    checks->addWidget(gotoSat_);
+    form->addRow(checks);
+
+    connect(comboTle_, &QComboBox::currentIndexChanged, this,
+            [this](int index) { ctl_->ComboBoxTLEChange(index, started_); });
+    connect(tleButton_, &QToolButton::clicked, this, [this] { ctl_->GetSatelliteDataNow(); });
+    connect(comboSats_, &QComboBox::currentIndexChanged, this,
+            [this](int index) { catalogue_.SelectedSatellite = index; });
+    connect(track_, &QCheckBox::toggled, this, &SatellitePanel::CheckSatellitesChange);
+    connect(showAll_, &QCheckBox::toggled, this, &SatellitePanel::ShowAllSatellitesChange);
+    connect(gotoSat_, &QToolButton::clicked, this, [this] { GotoSatClick(lastTick_); });
+    connect(ctl_, &SatelliteController::message, this, &SatellitePanel::message);
+    connect(ctl_, &SatelliteController::status, this, &SatellitePanel::status);
+    connect(ctl_, &SatelliteController::progress, this, [this](int done, int total) {
+        if (total > 0) emit message(QString("%1 %2%").arg(sat::kLoadSatellitesText).arg(100 * done / total));
+    });
+    connect(ctl_, &SatelliteController::loaded, this, [this](bool ok, bool) { OnLoaded(ok); });
+}
+
+void SatellitePanel::RestoreSettings(int groupIndex, int selectedSatellite, TDateTime lastDownload, bool trackOn,
+                                     bool showAll, int selectedObjectKind) {
+    catalogue_.LastTleDownloadUtc = lastDownload;
+    catalogue_.SelectedSatellite = selectedSatellite;
+    SelectedObjectKind = selectedObjectKind;
+    const int g = std::clamp(groupIndex, 0, sat::kTleGroupCount - 1);
+    if (comboTle_->currentIndex() != g) comboTle_->setCurrentIndex(g);  // before the first tick: the address only
+    ctl_->ComboBoxTLEChange(g, false);
+    QSignalBlocker b1(track_), b2(showAll_);
+    track_->setChecked(trackOn);
+    showAll_->setChecked(showAll);
+}
+
+int SatellitePanel::GroupIndex() const { return comboTle_->currentIndex(); }
+bool SatellitePanel::TrackOn() const { return track_->isChecked(); }
+bool SatellitePanel::ShowAllOn() const { return showAll_->isChecked(); }
+
+void SatellitePanel::InitializeSatellites() {
+    ctl_->InstallSatelliteResources();
+    started_ = true;
+}
+
+void SatellitePanel::CheckSatellitesChange() {
+    if (!started_) return;
+    if (track_->isChecked()) {
+        gotoSat_->setEnabled(true);
+        showAll_->setEnabled(true);
+        if (showAll_->isChecked()) sat::ShowAllSatelliteBodies(catalogue_.SatelliteList);
+        else sat::HideAllSatelliteBodies(catalogue_.SatelliteList);
+    } else {
+        gotoSat_->setEnabled(false);
+        showAll_->setEnabled(false);
+        sat::HideAllSatelliteBodies(catalogue_.SatelliteList);
+    }
+    emit satellitesMoved();
+}
+
+void SatellitePanel::ShowAllSatellitesChange() {
+    if (showAll_->isChecked()) sat::ShowAllSatelliteBodies(catalogue_.SatelliteList);
+    else sat::HideAllSatelliteBodies(catalogue_.SatelliteList);
+    emit satellitesMoved();
+}
+
+void SatellitePanel::FillSatelliteCombo() {
+    const sat::SatelliteComboState st = sat::FillSatelliteCombo(catalogue_.SatelliteList, catalogue_.SelectedSatellite);
+    QSignalBlocker b(comboSats_);
+    comboSats_->clear();
+    for (const std::string& name : st.items) comboSats_->addItem(QString::fromStdString(name));
+    comboSats_->setCurrentIndex(st.itemIndex);
+    comboSats_->setEnabled(st.enabled);
+    tleButton_->setEnabled(st.enabled);
+    comboTle_->setEnabled(st.enabled);
+}
+
+void SatellitePanel::OnLoaded(bool ok) {
+    if (!ok) {
+        track_->setEnabled(false);
+        showAll_->setEnabled(false);
+        gotoSat_->hide();
+        FillSatelliteCombo();
+        // The group list stays usable so that another group can be chosen.
+        comboTle_->setEnabled(true);
+        tleButton_->setEnabled(true);
+        return;
+    }
+    track_->setEnabled(true);
+    CheckSatellitesChange();
+    gotoSat_->show();
+    FillSatelliteCombo();
+    sat::ShowAllSatelliteBodies(catalogue_.SatelliteList);
+    emit satellitesMoved();
+}
+
+void SatellitePanel::EveryTick(TDateTime clockTime, double observerLatitude, double observerLongitude,
+                               bool gestureActive) {
+    lastTick_ = clockTime;
+    if (!catalogue_.SatellitesLoaded || !track_->isChecked()) return;
+    if (!gestureActive) {
+        const sat::UpdateOutcome o = ctl_->UpdateSatellites(
+            clockTime, observerLatitude, observerLongitude, sat::TrackSettings{showAll_->isChecked(), SelectedObjectKind});
+        if (o.selectedFound && FollowSatellite) {
+            const sat::CameraAim a = sat::Flywithme(o.selectedLatitude, o.selectedLongitude);
+            emit follow(double(o.selectedLatitude), double(o.selectedLongitude), double(a.pitch), double(a.yaw));
+        }
+    }
+    if (sat::OrbitTrackExpired(ctl_->OrbitTrack(), clockTime)) ctl_->ComputeOrbitTrack(clockTime);
+    emit satellitesMoved();
+}
+
+void SatellitePanel::HeavyRefresh(TDateTime clockTime) {
+    if (catalogue_.SatellitesLoaded && track_->isChecked() && !ctl_->OrbitTrack().empty())
+        ctl_->ComputeOrbitTrack(clockTime);
+}
+
+QString SatellitePanel::SatelliteMouseDown(int index, TDateTime clockTime) {
+    sat::Satellites_rec* s = sat::FindSatellite(catalogue_.SatelliteList, index);
+    if (!s) return {};
+    catalogue_.SelectedSatellite = index;
+    SelectedObjectKind = 3;
+    FollowSatellite = false;
+    s->Body.Opacity = 1.0f;
+    {
+        QSignalBlocker b(comboSats_);
+        comboSats_->setCurrentIndex(index);
+    }
+    emit infoLink(QString::fromStdString(sat::SatelliteInfoUrl(InfoHost.toStdString(), s->NORADID)));
+    ctl_->ComputeOrbitTrack(clockTime);
+    emit satellitesMoved();
+    return QString::fromStdString(sat::SatelliteHintText(*s)).replace('\r', '\n');
+}
+
+void SatellitePanel::GotoSatClick(TDateTime clockTime) {
+    SelectedObjectKind = 3;
+    GoToSatellite(clockTime);
+}
+
+void SatellitePanel::GoToSatellite(TDateTime clockTime) {
+    if (!track_->isChecked() || !catalogue_.SatellitesLoaded) return;
+    const sat::Satellites_rec* s = sat::FindSatellite(catalogue_.SatelliteList, catalogue_.SelectedSatellite);
+    if (!s) return;
+    if (!sat::CanTrackSatellite(*s)) {
+        emit settingsMessage(sat::kFailedTrackText);
+        return;
+    }
+    const sat::CameraAim a = sat::Flywithme(s->Latitude, s->Longitude);
+    emit flyTo(double(s->Latitude), double(s->Longitude), double(a.pitch), double(a.yaw),
+               double(sat::SatelliteCameraZ(*s, 1.0L)));
+    ctl_->ComputeOrbitTrack(clockTime);
+    FollowSatellite = true;
+}
 
 }  // namespace velmora

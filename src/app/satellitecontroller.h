@@ -12,6 +12,7 @@
 // replaces the cached group file, so an error page or a body cut short
 // never does.
 
+#include <QGroupBox>
 #include <QObject>
 #include <QString>
 #include <atomic>
@@ -24,6 +25,9 @@
 #include "satellites/tracking.h"
 
 class QThread;
+class QComboBox;
+class QCheckBox;
+class QToolButton;
 
 namespace velmora {
 
@@ -105,6 +109,88 @@ private:
     int loadsRunning_ = 0;
     int downloadsRunning_ = 0;
     int loadsApplied_ = 0;
+};
+
+// The satellite controls of the settings tab's advanced page with what
+// they drive: the group list (ComboBoxTLE), its refresh button
+// (TLEButton), the satellite list (ComboBoxSatellites), "Track"
+// (CheckSatellites), "Show all" (ShowAllSatellites) and the fly-to button
+// (GotoSat); the per-tick update, the orbit track and following the
+// selected satellite. The window calls the tick entry points and reacts to
+// the signals; the globe and sky views read Catalogue() and OrbitTrack().
+class SatellitePanel : public QGroupBox {
+    Q_OBJECT
+public:
+    SatellitePanel(DataServerClient& client, QString cacheFolder, SatelliteController::Clock nowUtc,
+                   QWidget* parent = nullptr);
+
+    SatelliteController& Controller() { return *ctl_; }
+    sat::SatelliteCatalogue& Catalogue() { return catalogue_; }
+    const sat::TSatelliteOrbit& OrbitTrack() const { return ctl_->OrbitTrack(); }
+
+    QComboBox* ComboBoxTLE() const { return comboTle_; }
+    QComboBox* ComboBoxSatellites() const { return comboSats_; }
+    QCheckBox* CheckSatellites() const { return track_; }
+    QCheckBox* ShowAllSatellites() const { return showAll_; }
+    QToolButton* TLEButton() const { return tleButton_; }
+    QToolButton* GotoSat() const { return gotoSat_; }
+
+    // Values kept in the settings file: group index, selected satellite,
+    // last download, "Track", "Show all", the kind of the picked object.
+    void RestoreSettings(int groupIndex, int selectedSatellite, TDateTime lastDownload, bool trackOn, bool showAll,
+                         int selectedObjectKind);
+    int GroupIndex() const;
+    bool TrackOn() const;
+    bool ShowAllOn() const;
+
+    QString InfoHost;             // base address of the satellite-information pages
+    int SelectedObjectKind = -1;  // -1 nothing, 1 star, 2 body, 3 satellite
+    bool FollowSatellite = false;
+
+    // First tick: installs the built-in groups; the controls act from now on.
+    void InitializeSatellites();
+    // Tick 10 after the first: load or download the current group.
+    void GetSatelliteData() { ctl_->GetSatelliteData(); }
+    // Every tick (not during a gesture): positions, the track when due, following.
+    void EveryTick(TDateTime clockTime, double observerLatitude, double observerLongitude, bool gestureActive);
+    // Every fifteenth tick: the track, when one exists.
+    void HeavyRefresh(TDateTime clockTime);
+
+    // A click on a satellite icon (index = its tag) at viewport (x, y):
+    // selects it and returns the hint text (lines separated by "\n").
+    QString SatelliteMouseDown(int index, TDateTime clockTime);
+    // The fly-to button.
+    void GotoSatClick(TDateTime clockTime);
+    void GoToSatellite(TDateTime clockTime);
+    void SetSatellitesPickable(bool flag) { sat::SetSatellitesPickable(catalogue_.SatelliteList, flag); }
+
+signals:
+    void message(const QString& text);          // the advanced page's message line
+    void settingsMessage(const QString& text);  // the settings page's message line (Label11)
+    void status(const QString& text);           // the views' status line
+    // Follow the selected satellite: the view location and the camera aim.
+    void follow(double latitude, double longitude, double pitch, double yaw);
+    // Fly the globe camera to a satellite (GoToSatellite): aim and distance.
+    void flyTo(double latitude, double longitude, double pitch, double yaw, double cameraZ);
+    void infoLink(const QString& url);
+    void satellitesMoved();  // after each update, for the views
+
+private:
+    void CheckSatellitesChange();
+    void ShowAllSatellitesChange();
+    void FillSatelliteCombo();
+    void OnLoaded(bool ok);
+
+    sat::SatelliteCatalogue catalogue_;
+    SatelliteController* ctl_;
+    QComboBox* comboTle_;
+    QComboBox* comboSats_;
+    QCheckBox* track_;
+    QCheckBox* showAll_;
+    QToolButton* tleButton_;
+    QToolButton* gotoSat_;
+    bool started_ = false;  // the first tick has run
+    TDateTime lastTick_ = 0;
 };
 
 }  // namespace velmora

@@ -80,7 +80,8 @@ TleAction GetSatelliteDataAction(bool cacheFileExists, TDateTime fileModifiedUtc
     if (!cacheFileExists) return TleAction::Nothing;
     const double age = nowUtc - fileModifiedUtc;
     const double sinceDownload = nowUtc - lastTleDownloadUtc;
-    if (age >= 7.0 || sinceDownload >= 7.0) return TleAction::Download;
+    // A date in the future (a clock set back since) counts as old.
+    if (age >= 7.0 || sinceDownload >= 7.0 || age < 0 || sinceDownload < 0) return TleAction::Download;
     return TleAction::Load;
 }
 

@@ -36,7 +36,7 @@ std::string CacheFileFor(const std::string& folder, std::string_view url);
 // What GetSatelliteData does with the current group.
 enum class TleAction {
     Nothing,   // the cache file is missing
-    Download,  // the file or the last download is 7 days old or more
+    Download,  // the file or the last download is 7 days old or more, or dated in the future
     Load,      // load the cache file as it is
 };
 TleAction GetSatelliteDataAction(bool cacheFileExists, TDateTime fileModifiedUtc, TDateTime nowUtc,

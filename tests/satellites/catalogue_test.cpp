@@ -68,6 +68,8 @@ TEST(TleGroups, SevenDayRules) {
         {"download exactly a week ago", true, 0.5, 7.0, TleAction::Download},
         {"built-in file date", true, now - BuiltInGroupFileDate(), 0.1, TleAction::Download},
         {"missing file", false, 0.0, 100.0, TleAction::Nothing},
+        {"file dated in the future", true, -3.0, 1.0, TleAction::Download},
+        {"download dated in the future", true, 1.0, -0.5, TleAction::Download},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(GetSatelliteDataAction(c.exists, now - c.fileAgeDays, now, now - c.sinceDownloadDays), c.want)
