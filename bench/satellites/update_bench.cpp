@@ -99,6 +99,22 @@ void BM_UpdateSatellites10000(benchmark::State& state) {
     state.counters["satellites"] = static_cast<double>(c.SatelliteList.size());
 }
 
+// The built-in groups as they stand: "Active" (1500 sets) and
+// "Geosynchronous" (428, many of them resonant), ten years after their
+// epochs, which is what a clock of today computes until a download succeeds.
+void BM_UpdateShippedGroup(benchmark::State& state) {
+    SatelliteCatalogue c;
+    const char* file = state.range(0) == 0 ? "Active.txt" : "geo.txt";
+    ApplySatelliteLoad(c, ReadSatelliteFile(std::string(VELMORA_SOURCE_DIR) + "/resources/satgroups/" + file), false);
+    TDateTime t = kStart + 3650.0;
+    for (auto _ : state) {
+        UpdateOutcome o = UpdateSatellites(c, t, 69.65, 18.96, 0, TrackSettings{});
+        benchmark::DoNotOptimize(o);
+        t += 1.0 / 86400;
+    }
+    state.counters["satellites"] = static_cast<double>(c.SatelliteList.size());
+}
+
 void BM_LoadGroup10000(benchmark::State& state) {
     GroupFile();
     for (auto _ : state) {
@@ -123,6 +139,7 @@ void BM_OrbitTrack(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_UpdateSatellites10000)->ArgsProduct({{0, 1}, {0, 1}})->ArgNames({"showAll", "tenYears"})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UpdateShippedGroup)->Arg(0)->Arg(1)->ArgName("geo")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadGroup10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OrbitTrack)->Arg(0)->Arg(1)->ArgName("geo")->Unit(benchmark::kMillisecond);
 
