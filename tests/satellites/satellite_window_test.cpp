@@ -10,6 +10,9 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
+#include <QSet>
+#include <QStackedWidget>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QToolButton>
 
@@ -17,6 +20,7 @@
 #include "app/satellitecontroller.h"
 #include "satellites/tlegroups.h"
 #include "support/httpserver.h"
+#include "support/testdirs.h"
 
 using namespace velmora;
 
@@ -75,6 +79,20 @@ TEST(SatelliteWindow, InstallDownloadTrackAndFollow) {
     ASSERT_NE(label16, nullptr);
     EXPECT_EQ(label16->text(), "3 Satellites updated.");
     EXPECT_EQ(w.CurrentSettings().ElementSetTime, now);
+
+    // The advanced settings page with the loaded group, kept as a picture.
+    w.Tabs()->setCurrentIndex(0);
+    if (auto* page = w.findChild<QWidget*>("TabitemSetting2")) {
+        if (auto* stack = qobject_cast<QStackedWidget*>(page->parentWidget())) stack->setCurrentWidget(page);
+    }
+    PumpUntil([] { return false; }, 300);
+    const QImage shot = w.grab().toImage();
+    EXPECT_TRUE(shot.save(QString::fromStdString((test::OutputDir("screenshots") / "satellites-advanced-page.png").string())));
+    const QImage panelShot = panel.grab().toImage();
+    QSet<QRgb> colours;
+    for (int y = 0; y < panelShot.height(); y += 3)
+        for (int x = 0; x < panelShot.width(); x += 3) colours.insert(panelShot.pixel(x, y));
+    EXPECT_GT(colours.size(), 4);
 
     // "Track" on, the second satellite picked and flown to.
     panel.CheckSatellites()->setChecked(true);
