@@ -22,6 +22,9 @@
 #include <QVBoxLayout>
 
 #include <QComboBox>
+#include <QFileInfo>
+#include <QTextBrowser>
+#include <QTextDocument>
 #include <QDesktopServices>
 #include <QToolButton>
 #include <QUrl>
@@ -31,6 +34,7 @@
 #include "app/datafolder.h"
 #include "app/forecastcontroller.h"
 #include "app/kpgaugewidget.h"
+#include "app/locationsensor.h"
 #include "app/stationeditor.h"
 #include "ovals/paxtonpicture.h"
 #include "net/dataserverclient.h"
@@ -115,6 +119,7 @@ MainWindow::MainWindow(TickEngine::Clock clock, QWidget* parent)
 
     ClockState& cs = engine_.State();
     cs.StartupState = -1;
+    infoLink_ = "/wiki/Aurora";  // completed with the encyclopedia's address below
     cs.ManualOverride = false;
     cs.TimeMode = 0;
     cs.ClockTime = engine_.Now();
@@ -131,6 +136,7 @@ MainWindow::MainWindow(TickEngine::Clock clock, QWidget* parent)
     const QString hostFile = DataFolder() + "/" + kHostConfigFileName;
     EnsureHostConfig(hostFile);
     hosts_ = ReadHostConfig(hostFile);
+    infoLink_ = hosts_.encyclopedia + infoLink_;
     ClientOptions net;
     net.connectTimeoutMs = hosts_.connectTimeoutMs;
     net.responseTimeoutMs = hosts_.responseTimeoutMs;
@@ -213,6 +219,15 @@ MainWindow::MainWindow(TickEngine::Clock clock, QWidget* parent)
         engine_.RequestHeavyRefresh();
     });
     connect(sky_tab_->cameraButton(), &QToolButton::clicked, this, &MainWindow::Image60Click);
+    connect(globe_->infoButton(), &QToolButton::clicked, this, [this] { Image2Click(globe_->infoButton()); });
+    connect(sky_tab_->infoButton(), &QToolButton::clicked, this, [this] { Image2Click(sky_tab_->infoButton()); });
+    connect(info_->videoButton(), &QToolButton::clicked, this, &MainWindow::Image61Click);
+    connect(info_->browser(), &QTextBrowser::anchorClicked, this, [this](const QUrl& u) {
+        // Links inside the help page stay in the viewer; web addresses go
+        // to the browser.
+        if (u.scheme() == "http" || u.scheme() == "https") OpenInBrowser(u.toString());
+        else if (u.isRelative() || u.isLocalFile()) info_->browser()->setSource(u);
+    });
     connect(forecast_->plot(), &PictureView::pressed, this, &MainWindow::Image58MouseDown);
     connect(forecast_->webButton(), &QToolButton::clicked, this, &MainWindow::Image68Click);
     connect(globe_->alertButton(), &QToolButton::clicked, this, &MainWindow::Image45Click);
@@ -253,6 +268,10 @@ void MainWindow::showEvent(QShowEvent* e) {
 
 void MainWindow::FormActivate() {
     engine_.State().StartupState = 0;
+    // Created inactive; nothing in the application activates it.
+    locationSensor_ = new LocationSensor(this);
+    connect(locationSensor_, &LocationSensor::locationChanged, this,
+            &MainWindow::LocationSensor1LocationChanged);
     EnsureDataFolder();
     tabs_->setTabEnabled(kTabForecast, false);
     engine_.State().SiteCounter = 0;
@@ -321,6 +340,7 @@ void MainWindow::Timer1Timer() {
 
 void MainWindow::InitializeViews() {
     ShowStatus("Initializes");
+    if (locationSensor_) locationSensor_->SetActive(false);
     frame_.BuildPoleRotations();
     satellites_->InitializeSatellites();
     kp_.DownloadCount = 0;
@@ -432,6 +452,10 @@ void MainWindow::TabControl1Change(int index) {
     if (engine_.State().StartupState < 1) return;
     if (index == kTabSky || index == kTabSettings) EnsureStarCatalogue();
     if (index == kTabForecast && tabs_->isTabEnabled(kTabForecast) && kp_.ForecastValid) Make3DayKpPlot();
+    if (index == kTabInfo && !helpLoaded_) {
+        LoadHELP();
+        info_->footer()->show();
+    }
     if (index == kTabSettings) settings_->ShowFirstPage();
 }
 
@@ -652,6 +676,70 @@ void MainWindow::OpenInBrowser(const QString& url) {
     const QUrl u(url);
     if (urlOpener_) urlOpener_(u);
     else QDesktopServices::openUrl(u);
+}
+
+void MainWindow::LocationSensor1LocationChanged(double latitude, double longitude, double altitude) {
+    const LocationFixResult r = locationTracker_.LocationSensor1LocationChanged(
+        stations_, latitude, longitude, altitude, engine_.State().StartupState == 1);
+    if (r.StationMoved) stationEditor_->ComboSiteBoxChange(nullptr);
+}
+
+// --- info tab and outside pages ----------------------------------------------
+
+void MainWindow::LoadHELP() {
+    EnsureDataFolder();
+    const QString page = DataFolder() + "/web86com.html";
+    if (!QFileInfo::exists(page)) {
+        for (int n = 1; n <= 19; ++n)
+            InstallResourceFile(QString(":/help/PngImage_%1").arg(n), QString("Figure%1j.png").arg(n));
+        InstallResourceFile(":/help/WEB", "web86com.html");
+    }
+    info_->loadingLabel()->setText("file://" + page);
+    info_->browser()->setSearchPaths({DataFolder()});
+    info_->browser()->setSource(QUrl::fromLocalFile(page));
+    helpLoaded_ = true;
+    // WebBrowser1DidFinishLoad: the first completed load replaces the label.
+    if (!info_->browser()->document()->isEmpty() && info_->browser()->isHidden()) {
+        info_->loadingLabel()->hide();
+        info_->browser()->show();
+    }
+}
+
+void MainWindow::Image2Click(QObject* sender) {
+    QToolButton* globeInfo = globe_->infoButton();
+    if (!globeInfo->isEnabled()) return;
+    const QString link = infoLink_;
+    const bool fromVideo = sender == info_->videoButton();
+    client_->CheckReachable(QUrl(link), [this, link, fromVideo](bool reachable) {
+        if (reachable) {
+            if (!openedPages_.Contains(link.toStdString())) {
+                OpenInBrowser(link);
+                openedPages_.Add(link.toStdString());
+            }
+            if (fromVideo) info_->footer()->hide();
+            return;
+        }
+        for (QLabel* l : {globe_->statusText(), sky_tab_->statusText(), info_->footerText()}) l->setText("No Internet");
+        globe_->infoButton()->setEnabled(false);
+        sky_tab_->infoButton()->setEnabled(false);
+        info_->videoButton()->setEnabled(false);
+        globe_->warningIcon()->show();
+    });
+}
+
+void MainWindow::Image61Click() {
+    infoLink_ = hosts_.demoVideo;
+    Image2Click(info_->videoButton());
+}
+
+QString WeatherAddress(const QString& host, long double latitude, long double longitude) {
+    return host + "/en/map/weather/" + QString::fromStdString(AppFormat::Fixed(latitude, 4, 3)) + "," +
+           QString::fromStdString(AppFormat::Fixed(longitude, 4, 3));
+}
+
+void MainWindow::Image67Click() {
+    infoLink_ = WeatherAddress(hosts_.weatherMap, observer_.ObserverLatitude, observer_.ObserverLongitude);
+    Image2Click(nullptr);
 }
 
 // --- all-sky cameras ----------------------------------------------------------

@@ -16,6 +16,7 @@
 #include "ovals/ovals.h"
 #include "ovals/paxton.h"
 #include "sites/cameras.h"
+#include "sites/location.h"
 #include "sites/settingsfiles.h"
 #include "sites/stations.h"
 #include "spaceweather/alerts.h"
@@ -30,12 +31,16 @@ class DataServerClient;
 class ForecastController;
 class GlobeTab;
 class StationEditor;
+class LocationSensor;
 class SkyTab;
 class SunTab;
 class ForecastTab;
 class InfoTab;
 class SettingsTab;
 class SatellitePanel;
+
+// The weather-map page for a position: ".../en/map/weather/78.150,16.040".
+QString WeatherAddress(const QString& host, long double latitude, long double longitude);
 
 enum TabIndex { kTabSettings = 0, kTabGlobe = 1, kTabSky = 2, kTabSun = 3, kTabForecast = 4, kTabInfo = 5 };
 
@@ -83,6 +88,19 @@ public:
     void MakeOvalsByModel();
     void ShootPaxtonIfEnabled();
     void MagEpochChange(int index);
+    // Info tab and outside pages.
+    void LoadHELP();
+    void Image2Click(QObject* sender = nullptr);
+    void Image61Click();
+    void Image67Click();
+    bool HelpLoaded() const { return helpLoaded_; }
+    const QString& InfoLink() const { return infoLink_; }
+    void SetInfoLink(const QString& link) { infoLink_ = link; }
+
+    // The location sensor (inactive unless a platform layer activates it).
+    LocationSensor& Sensor() { return *locationSensor_; }
+    void LocationSensor1LocationChanged(double latitude, double longitude, double altitude);
+
     // All-sky cameras.
     void Download3CamerasAnonymeous();
     void UpdateCameraButton();
@@ -181,6 +199,10 @@ private:
     StationEditor* stationEditor_ = nullptr;
     SatellitePanel* satellites_ = nullptr;
     OpenedPages openedPages_;
+    QString infoLink_;
+    bool helpLoaded_ = false;
+    LocationSensor* locationSensor_ = nullptr;
+    LocationTracker locationTracker_;
     std::function<void(const QUrl&)> urlOpener_;
     int appState_ = -1;
 

@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTextBrowser>
 #include <QTimeEdit>
 #include <QTimeZone>
 #include <QToolButton>
@@ -37,10 +38,10 @@ void PlaceholderView::paintEvent(QPaintEvent*) {
 
 static const ViewTabNames kGlobeNames{"Text1",   "Text3",      "Text5",  "Text2",
                                       "Text10",  "Rectangle5", "Text15", "TimeOfDay1",
-                                      "Image29", "Image43",    "Image7"};
+                                      "Image29", "Image43",    "Image7",  "Image2"};
 static const ViewTabNames kSkyNames{"RecText5", "RecText2",   "Text4",  "RecText1",
                                     "Rectext6", "Rectangle6", "Text16", "TimeOfDay2",
-                                    "Image30",  "Image44",    "Image9"};
+                                    "Image30",  "Image44",    "Image9",  "Image22"};
 
 GlobeTab::GlobeTab(QWidget* parent) : ViewTab(kGlobeNames, parent) {
     setObjectName("TabItem1");
@@ -151,10 +152,30 @@ ForecastTab::ForecastTab(QWidget* parent) : QWidget(parent) {
 InfoTab::InfoTab(QWidget* parent) : QWidget(parent) {
     setObjectName("TabItem4");
     auto* l = new QVBoxLayout(this);
-    auto* loading = new QLabel("Loads information ...");
-    loading->setObjectName("Label56");
-    loading->setAlignment(Qt::AlignCenter);
-    l->addWidget(loading);
+    l->setContentsMargins(0, 0, 0, 0);
+    loading_ = new QLabel("Loads information ...");
+    loading_->setObjectName("Label56");
+    loading_->setAlignment(Qt::AlignCenter);
+    loading_->setWordWrap(true);
+    l->addWidget(loading_, 1);
+    browser_ = new QTextBrowser;
+    browser_->setObjectName("WebBrowser1");
+    browser_->setOpenLinks(false);  // the window decides what may be opened
+    browser_->hide();
+    l->addWidget(browser_, 1);
+    footer_ = new QWidget;
+    footer_->setObjectName("WebInfo");
+    auto* f = new QHBoxLayout(footer_);
+    footerText_ = new QLabel("Youtube demonstration  (20 minutes)");
+    footerText_->setObjectName("Text14");
+    video_ = new QToolButton;
+    video_->setObjectName("Image61");
+    video_->setText("\u25B6");
+    video_->setToolTip("Watch the demonstration video");
+    f->addWidget(footerText_, 1);
+    f->addWidget(video_);
+    footer_->hide();
+    l->addWidget(footer_);
 }
 
 SettingsTab::SettingsTab(QWidget* parent) : QWidget(parent) {

@@ -11,6 +11,7 @@ class QCheckBox;
 class QComboBox;
 class QToolButton;
 class QVBoxLayout;
+class QTextBrowser;
 class QDateEdit;
 class QLabel;
 class QStackedWidget;
@@ -102,10 +103,24 @@ private:
     QToolButton* web_;
 };
 
+// The help document in an embedded viewer, with a footer linking to the
+// demonstration video.
 class InfoTab : public QWidget {
     Q_OBJECT
 public:
     explicit InfoTab(QWidget* parent = nullptr);
+    QTextBrowser* browser() const { return browser_; }  // WebBrowser1
+    QLabel* loadingLabel() const { return loading_; }           // Label56
+    QWidget* footer() const { return footer_; }                 // WebInfo
+    QLabel* footerText() const { return footerText_; }          // Text14
+    QToolButton* videoButton() const { return video_; }         // Image61
+
+private:
+    QTextBrowser* browser_;
+    QLabel* loading_;
+    QWidget* footer_;
+    QLabel* footerText_;
+    QToolButton* video_;
 };
 
 // Settings: two pages in an inner stack without visible tabs, "Settings"

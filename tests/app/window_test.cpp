@@ -431,3 +431,99 @@ TEST_F(WindowTest, BadCameraDownloadsChangeNothing) {
         EXPECT_EQ(after, before);
     }
 }
+
+#include "app/locationsensor.h"
+
+TEST_F(WindowTest, LocationSensorIsInactiveUntilAPlatformTurnsItOn) {
+    WriteHosts(dataDir.path(), RefusedServer());
+    MainWindow w;
+    w.show();
+    Pump(100);
+    w.Timer().stop();
+    Ticks(w, 1);
+    w.Editor().SelectItem(0);  // "My Location"
+    const double before = w.Stations()[0].latitude;
+    ASSERT_FALSE(w.Sensor().Active());
+    w.Sensor().ReportFix(60.39, 5.32, 12);
+    EXPECT_EQ(w.Stations()[0].latitude, before);  // an inactive sensor reports nothing
+    w.Sensor().SetActive(true);
+    w.Sensor().ReportFix(60.39, 5.32, 12);
+    EXPECT_NEAR(w.Stations()[0].latitude, 60.39, 1e-9);
+    EXPECT_NEAR(static_cast<double>(w.Observer().ObserverLatitude), 60.39, 1e-9);
+}
+
+// --- info tab and outside addresses ---------------------------------------------
+
+#include <QFileInfo>
+#include <QTextBrowser>
+
+TEST_F(WindowTest, HelpIsInstalledOnceAndShown) {
+    WriteHosts(dataDir.path(), RefusedServer());
+    MainWindow w;
+    w.show();
+    Pump(100);
+    w.Timer().stop();
+    Ticks(w, 1);
+    const QString page = dataDir.path() + "/web86com.html";
+    EXPECT_FALSE(QFile::exists(page));
+    auto* tabs = w.findChild<QTabWidget*>("TabControl1");
+    tabs->setCurrentIndex(5);
+    ASSERT_TRUE(w.HelpLoaded());
+    ASSERT_TRUE(QFile::exists(page));
+    for (int n = 1; n <= 19; ++n)
+        EXPECT_TRUE(QFile::exists(dataDir.path() + QString("/Figure%1j.png").arg(n))) << n;
+    auto* browser = w.findChild<QTextBrowser*>("WebBrowser1");
+    EXPECT_TRUE(browser->isVisible());
+    EXPECT_FALSE(w.findChild<QLabel*>("Label56")->isVisible());
+    EXPECT_TRUE(browser->toPlainText().contains("approximations"));
+    // A second visit does not rewrite the files.
+    const QDateTime written = QFileInfo(page).lastModified();
+    QFile::remove(dataDir.path() + "/Figure3j.png");
+    tabs->setCurrentIndex(1);
+    tabs->setCurrentIndex(5);
+    EXPECT_EQ(QFileInfo(page).lastModified(), written);
+    EXPECT_FALSE(QFile::exists(dataDir.path() + "/Figure3j.png"));
+    const QImage shot = w.grab().toImage();
+    shot.save(QString::fromStdString((test::OutputDir("screenshots") / "window-info-tab.png").string()));
+}
+
+TEST_F(WindowTest, InfoButtonOpensEachAddressOnceAndOnlyWebPages) {
+    test::HttpServer server;
+    server.serveIndex();
+    server.setBody("/wiki/Aurora", "aurora");
+    QFile f(dataDir.path() + "/VLMRHOST.txt");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(("data_server = " + server.baseUrl() + "\nencyclopedia = " + server.baseUrl() + "\n").toUtf8());
+    f.close();
+    MainWindow w;
+    std::vector<QUrl> opened;
+    w.SetUrlOpener([&](const QUrl& u) { opened.push_back(u); });
+    w.show();
+    Pump(100);
+    w.Timer().stop();
+    Ticks(w, 1);
+    EXPECT_EQ(w.InfoLink(), server.baseUrl() + "/wiki/Aurora");
+    w.Image2Click(nullptr);
+    Pump(300);
+    w.Image2Click(nullptr);
+    Pump(300);
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(server.hits("/wiki/Aurora"), 2);  // reachability is checked both times
+    // Other schemes never reach the opener.
+    for (const char* bad : {"file:///etc/passwd", "javascript:alert(1)", "ftp://example.org/x"}) w.OpenInBrowser(bad);
+    EXPECT_EQ(opened.size(), 1u);
+    // The weather map of the observer position.
+    EXPECT_EQ(WeatherAddress("https://weather.example", 78.15L, 16.04L),
+              "https://weather.example/en/map/weather/78.150,16.040");
+    // An address that cannot be reached: "No Internet" and the buttons go off.
+    w.SetInfoLink(server.baseUrl() + "/wiki/Nowhere");
+    w.Image2Click(nullptr);
+    QElapsedTimer t;
+    t.start();
+    while (w.findChild<QLabel*>("Text1")->text() != "No Internet" && t.elapsed() < 5000) Pump(20);
+    EXPECT_EQ(w.findChild<QLabel*>("Text1")->text(), "No Internet");
+    EXPECT_EQ(w.findChild<QLabel*>("Text14")->text(), "No Internet");
+    EXPECT_FALSE(w.findChild<QToolButton*>("Image2")->isEnabled());
+    EXPECT_FALSE(w.findChild<QToolButton*>("Image22")->isEnabled());
+    EXPECT_FALSE(w.findChild<QToolButton*>("Image61")->isEnabled());
+}
