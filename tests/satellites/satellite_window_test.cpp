@@ -52,7 +52,8 @@ TEST(SatelliteWindow, InstallDownloadTrackAndFollow) {
         host.write(("data_server = " + server.baseUrl() + "\n").toUtf8());
     }
     const TDateTime now = EncodeDateTime(2016, 2, 18, 6, 0, 0);
-    MainWindow w([now] { return now; });
+    TDateTime clock = now;
+    MainWindow w([&clock] { return clock; });
     w.show();
     PumpUntil([&] { return w.Engine().State().StartupState == 0; });
     w.Timer().stop();  // the test steps the clock itself
@@ -118,9 +119,22 @@ TEST(SatelliteWindow, InstallDownloadTrackAndFollow) {
     EXPECT_EQ(saved.SelectedObjectKind, 3);
     EXPECT_EQ(saved.TLEGroupIndex, 1);
 
+    // Past the end of the track the next tick rebuilds it around the new time.
+    clock = now + 2.0 / 24;
+    w.Timer1Timer();
+    ASSERT_EQ(panel.OrbitTrack().size(), 93u);
+    EXPECT_NEAR(panel.OrbitTrack()[46].Time, clock, 1e-9);
+
     // A click on an icon stops following and gives the hint.
     const QString hint = panel.SatelliteMouseDown(0, now);
     EXPECT_TRUE(hint.startsWith("ONE\n")) << hint.toStdString();
     EXPECT_TRUE(hint.endsWith(" km/s"));
+    EXPECT_FALSE(panel.FollowSatellite);
+
+    // The fly-to button without a selection only makes a satellite the picked kind.
+    panel.SelectedObjectKind = 1;
+    panel.Catalogue().SelectedSatellite = -1;
+    panel.GotoSat()->click();
+    EXPECT_EQ(panel.SelectedObjectKind, 3);
     EXPECT_FALSE(panel.FollowSatellite);
 }
