@@ -340,9 +340,14 @@ void SatellitePanel::FillSatelliteCombo() {
     comboSats_->clear();
     for (const std::string& name : st.items) comboSats_->addItem(QString::fromStdString(name));
     comboSats_->setCurrentIndex(st.itemIndex);
+    // A selection past the end of the new group moves to the item shown.
+    if (st.enabled) catalogue_.SelectedSatellite = st.itemIndex;
     comboSats_->setEnabled(st.enabled);
-    tleButton_->setEnabled(st.enabled);
-    comboTle_->setEnabled(st.enabled);
+    // The group list and its refresh button stay usable after an empty
+    // group: disabled, they would leave no way to another group (and the
+    // group is restored at the next start).
+    tleButton_->setEnabled(true);
+    comboTle_->setEnabled(true);
 }
 
 void SatellitePanel::OnLoaded(bool ok) {
@@ -351,9 +356,6 @@ void SatellitePanel::OnLoaded(bool ok) {
         showAll_->setEnabled(false);
         gotoSat_->hide();
         FillSatelliteCombo();
-        // The group list stays usable so that another group can be chosen.
-        comboTle_->setEnabled(true);
-        tleButton_->setEnabled(true);
         return;
     }
     track_->setEnabled(true);

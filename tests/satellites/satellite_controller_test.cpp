@@ -3,10 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <fstream>
 #include <sstream>
 
@@ -261,4 +264,45 @@ TEST(SatelliteTracking, UpdateAndTrackThroughTheController) {
     EXPECT_TRUE(o.selectedFound);
     ASSERT_TRUE(f.ctl.ComputeOrbitTrack(t));
     EXPECT_EQ(f.ctl.OrbitTrack().size(), 93u);
+}
+
+TEST(SatellitePanelControls, SelectionPastTheEndAndAnEmptyGroup) {
+    QTemporaryDir dir;
+    test::HttpServer server;
+    server.serveIndex();
+    DataServerClient client{server.baseUrl(), ClientOptions{1000, 800}};
+    const TDateTime now = EncodeDateTime(2026, 12, 14, 10, 0, 0);
+    SatellitePanel panel(client, dir.path(), [now] { return now; });
+    panel.RestoreSettings(1, 5, now, true, false, 3);
+    panel.InitializeSatellites();  // the built-in files, dated 2023: the groups download
+    const auto wait = [&] {
+        QElapsedTimer t;
+        t.start();
+        const int before = panel.Controller().LoadsApplied();
+        while ((panel.Controller().Busy() || panel.Controller().LoadsApplied() == before) && t.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    };
+    server.setBody("/Quicklooks/Orbelin/TLE/stations.txt", QByteArray::fromStdString(Sets(3)));
+    panel.Controller().GetSatelliteData();
+    wait();
+    EXPECT_EQ(panel.ComboBoxSatellites()->count(), 3);
+    EXPECT_EQ(panel.ComboBoxSatellites()->currentIndex(), 0);
+    EXPECT_EQ(panel.Catalogue().SelectedSatellite, 0);
+    EXPECT_TRUE(panel.ComboBoxSatellites()->isEnabled());
+    EXPECT_TRUE(panel.CheckSatellites()->isEnabled());
+
+    server.setBody("/Quicklooks/Orbelin/TLE/noaa.txt", "");
+    panel.ComboBoxTLE()->setCurrentIndex(5);  // after the first tick: fetches at once
+    wait();
+    EXPECT_EQ(panel.ComboBoxSatellites()->count(), 0);
+    EXPECT_FALSE(panel.ComboBoxSatellites()->isEnabled());
+    EXPECT_TRUE(panel.Catalogue().SatellitesLoaded);
+    // Another group can still be chosen and refreshed.
+    EXPECT_TRUE(panel.ComboBoxTLE()->isEnabled());
+    EXPECT_TRUE(panel.TLEButton()->isEnabled());
+    server.setBody("/Quicklooks/Orbelin/TLE/visual.txt", QByteArray::fromStdString(Sets(2)));
+    panel.ComboBoxTLE()->setCurrentIndex(2);
+    wait();
+    EXPECT_EQ(panel.ComboBoxSatellites()->count(), 2);
+    EXPECT_TRUE(panel.ComboBoxSatellites()->isEnabled());
 }
