@@ -6,7 +6,10 @@ Each group file is written as resources/satgroups/<group file name> with
 CR LF line ends, and resources/satgroups/satgroups.qrc names group n
 (1-based, in the order of the group list) as the resource "SAT<n>".
 
-    python3 tools/make_satellite_groups.py
+    python3 tools/make_satellite_groups.py [SNAPSHOT_DIR]
+
+SNAPSHOT_DIR defaults to resources/elsets (filled from ../shared/data/elsets
+by tools/import_satellite_data.sh).
 
 Rules: a group takes the snapshot file of the same name; "Last month" is
 served by tle-new.txt, "Globestar" by globalstar.txt and "Gorizont" by
@@ -79,6 +82,9 @@ def text_of(sets):
 
 
 def main():
+    global SRC
+    if len(sys.argv) > 1:
+        SRC = os.path.abspath(sys.argv[1])
     os.makedirs(OUT, exist_ok=True)
     snapshot = sorted(f for f in os.listdir(SRC) if f.endswith(".txt"))
     used = set()
