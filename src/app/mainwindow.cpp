@@ -1,5 +1,9 @@
 #include "app/mainwindow.h"
 
+#include "app/satellitecontroller.h"
+
+#include <QStackedWidget>
+
 #include <QApplication>
 #include <algorithm>
 #include <cmath>
@@ -149,6 +153,25 @@ MainWindow::MainWindow(TickEngine::Clock clock, QWidget* parent)
     client_ = new DataServerClient(hosts_.dataServer, net, this);
     forecastCtl_ = new ForecastController(kp_, *client_, DataFolder() + "/VLMRFCST.txt",
                                           [this] { return engine_.Now(); }, this);
+    satellites_ = new SatellitePanel(*client_, DataFolder(), [this] { return engine_.Now(); });
+    satellites_->InfoHost = hosts_.satelliteInfo;
+    if (auto* adv = qobject_cast<QVBoxLayout*>(settings_->pages()->widget(1)->layout()))
+        adv->insertWidget(1, satellites_);
+    connect(satellites_, &SatellitePanel::message, this, [this](const QString& text) {
+        settings_->advancedMessage()->setText(text);
+        settings_->advancedMessage()->setProperty("tag", 0);
+    });
+    connect(satellites_, &SatellitePanel::settingsMessage, this, &MainWindow::SetSettingsMessage);
+    connect(satellites_, &SatellitePanel::status, this, &MainWindow::ShowStatus);
+    connect(satellites_, &SatellitePanel::follow, this, [this](double lat, double lon, double, double) {
+        observer_.ObserverLatitude = lat;
+        observer_.ObserverLongitude = lon;
+    });
+    connect(satellites_, &SatellitePanel::flyTo, this, [this](double lat, double lon, double, double, double) {
+        observer_.ObserverLatitude = lat;
+        observer_.ObserverLongitude = lon;
+        if (tabs_->currentIndex() != kTabGlobe) tabs_->setCurrentIndex(kTabGlobe);
+    });
     stationEditor_ = new StationEditor(stations_);
     settings_->setStationEditor(stationEditor_);
     connect(stationEditor_, &StationEditor::stationApplied, this, &MainWindow::ApplyStation);
@@ -341,6 +364,7 @@ void MainWindow::InitializeViews() {
     ShowStatus("Initializes");
     if (locationSensor_) locationSensor_->SetActive(false);
     frame_.BuildPoleRotations();
+    satellites_->InitializeSatellites();
     kp_.DownloadCount = 0;
     if (init_.GlobeBackgroundTag == 0) EnsureStarCatalogue();
     MakeOvalsByModel();
@@ -422,6 +446,7 @@ void MainWindow::ForecastRefresh() {
 }
 
 void MainWindow::DeferredDownloads() {
+    satellites_->GetSatelliteData();
     Download3CamerasAnonymeous();
     if (init_.AutoSnapshot == 1) Image24DblClick();
 }
@@ -440,8 +465,11 @@ void MainWindow::HeavyRefresh() {
                                                     init_.GlobeBackgroundTag == 0, eph_, init_.SelectedBody, sky_.GST);
         if (!text.isEmpty()) globe_->statusText()->setText(text);
     }
+    satellites_->HeavyRefresh(engine_.State().ClockTime);
 }
 void MainWindow::EveryTickViews() {
+    satellites_->EveryTick(engine_.State().ClockTime, double(observer_.ObserverLatitude),
+                           double(observer_.ObserverLongitude), false);
     if (tabs_->currentIndex() == kTabSky) {
         UpdateCameraButton();
         MakeSkyView();
@@ -635,6 +663,8 @@ void MainWindow::ReadSettingsFolder() {
         setGeometry(b.Left, b.Top, std::max(b.Width, kMinWindowWidth), std::max(b.Height, kMinWindowHeight));
     }
     stationEditor_->ReloadFromList(init_.StationIndex);
+    satellites_->RestoreSettings(init_.TLEGroupIndex, init_.SelectedSatellite, init_.ElementSetTime, init_.Track,
+                                 init_.ShowAll, init_.SelectedObjectKind);
     if (!st.Errors.empty()) SetSettingsMessage(QString::fromStdString(st.Errors.front()));
 }
 
@@ -652,6 +682,12 @@ Settings MainWindow::CurrentSettings() const {
     s.ZhangPaxton = settings_->showPaxton()->isChecked();
     s.Rocket = settings_->checkRockets()->isChecked();
     s.RocketIndex = settings_->rocketChooser()->currentIndex();
+    s.TLEGroupIndex = satellites_->GroupIndex();
+    s.SelectedSatellite = satellites_->Catalogue().SelectedSatellite;
+    s.ElementSetTime = satellites_->Catalogue().LastTleDownloadUtc;
+    s.Track = satellites_->TrackOn();
+    s.ShowAll = satellites_->ShowAllOn();
+    s.SelectedObjectKind = satellites_->SelectedObjectKind;
     const QRect g = geometry();
     s.Window = {g.top(), g.left(), g.width(), g.height()};
     return s;

@@ -38,6 +38,7 @@ class SunTab;
 class ForecastTab;
 class InfoTab;
 class SettingsTab;
+class SatellitePanel;
 
 // The weather-map page for a position: ".../en/map/weather/78.150,16.040".
 QString WeatherAddress(const QString& host, long double latitude, long double longitude);
@@ -115,6 +116,8 @@ public:
     void UpdateCameraButton();
     void Image60Click();
     const TCameras& Cameras() const { return cameras_; }
+    // Satellites: the catalogue, the tracking results and the orbit track.
+    SatellitePanel& Satellites() { return *satellites_; }
 
     // Every outside address goes through here (http and https only); tests
     // replace the opener with a recorder.
@@ -215,6 +218,7 @@ private:
     PaxtonFade paxtonFade_;
     StationEditor* stationEditor_ = nullptr;
     RocketLayer* rockets_ = nullptr;
+    SatellitePanel* satellites_ = nullptr;
     OpenedPages openedPages_;
     QString infoLink_;
     bool snapshotOn_ = false;

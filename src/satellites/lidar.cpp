@@ -49,7 +49,7 @@ int PickProjectedStar(const std::vector<ProjectedStar>& stars, double clickX, do
 ScenePosition StarScenePosition(const BSCrec& star, long double gstDeg, long double sphereRadius) {
     const long double lat = star.de / 100000.0L;
     const long double lon = WrapAngle(star.ar / 100000.0L - gstDeg, 360.0L);
-    const ScenePoint p = SceneFromGeographic(lat, lon, sphereRadius);
+    const ScenePoint p = GeoToScene(lat, lon, sphereRadius);
     return {p.X, p.Y, p.Z};
 }
 
@@ -124,7 +124,7 @@ std::string BodyDescription(const TOrbital_Elements& body, int index) {
 
 void AimBodyBeam(const TOrbital_Elements& body, long double gstDeg, const std::string& description,
                  TLidar& lidar) {
-    const ScenePoint p = SceneFromGeographic(body.DEC, WrapAngle(body.RA - gstDeg, 360.0L), body.sR);
+    const ScenePoint p = GeoToScene(body.DEC, WrapAngle(body.RA - gstDeg, 360.0L), body.sR);
     lidar = LidarAt({p.X, p.Y, p.Z}, description);
 }
 

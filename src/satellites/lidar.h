@@ -17,7 +17,7 @@
 namespace velmora::sat {
 
 // A beam target: the end point of the beam in globe-scene coordinates (the
-// frame of SceneFromGeographic, at the radius the caller passed) and a
+// frame of GeoToScene, at the radius the caller passed) and a
 // description of the target.
 struct TLidar {
     float X = 0, Y = 0, Z = 0;

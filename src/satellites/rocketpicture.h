@@ -21,7 +21,7 @@ constexpr double kRocketTrackOpacity = 0.6;
 constexpr double kRocketSkyLineWidth = 4.0;
 
 // One straight line in globe-scene coordinates (the frame of
-// SceneFromGeographic) with its colour and opacity.
+// GeoToScene) with its colour and opacity.
 struct SceneLine {
     ScenePoint From, To;
     std::uint32_t Color = 0;  // AARRGGBB

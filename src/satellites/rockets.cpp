@@ -53,16 +53,6 @@ std::string RocketFileName(int itemIndex) {
     return std::string(kRocketTable[static_cast<size_t>(itemIndex)].RocketName) + ".txt";
 }
 
-ScenePoint SceneFromGeographic(long double latitude, long double longitude, long double radius) {
-    const long double phi = latitude * kDegL;
-    const long double lam = (longitude + 180.0L) * kDegL;
-    ScenePoint p;
-    p.X = radius * std::cos(phi) * std::cos(lam);
-    p.Y = -radius * std::sin(phi);
-    p.Z = radius * std::cos(phi) * std::sin(lam);
-    return p;
-}
-
 bool ParseRocketLine(std::string_view line, int index, Rocket_rec& out) {
     long double v[4];
     size_t pos = 0;
@@ -83,7 +73,7 @@ bool ParseRocketLine(std::string_view line, int index, Rocket_rec& out) {
     r.Longitude = static_cast<float>(lon);
     r.Latitude = static_cast<float>(lat);
     r.Altitude = static_cast<float>(alt);
-    const ScenePoint p = SceneFromGeographic(r.Latitude, r.Longitude,
+    const ScenePoint p = GeoToScene(r.Latitude, r.Longitude,
                                              (r.Altitude + kRocketEarthRadiusKm) / (2.0L * kRocketEarthRadiusKm));
     r.X = p.X;
     r.Y = p.Y;

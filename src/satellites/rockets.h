@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <vector>
+#include "satellites/scenepoint.h"
 
 namespace velmora::sat {
 
@@ -55,10 +56,6 @@ constexpr long double kRocketEarthRadiusKm = 6371.0L;
 
 // Globe-scene coordinates of a geographic point: Greenwich on the equator
 // on -X, 90 deg E on -Z, north on -Y, at distance `radius` from the centre.
-struct ScenePoint {
-    long double X = 0, Y = 0, Z = 0;
-};
-ScenePoint SceneFromGeographic(long double latitude, long double longitude, long double radius);
 
 // One sample line: seconds, longitude, latitude, altitude (km), separated
 // by blanks; anything after the fourth number is ignored. False for fewer

@@ -175,7 +175,7 @@ TEST(LaserBeam, StarBeamFollowsTheSkyBodyBeamAimsAtTheSubBodyPoint) {
     body.DEC = 20;
     body.sR = 30;
     AimBodyBeam(body, 10, "Mars m1.0", lidar);
-    const ScenePoint want = SceneFromGeographic(20, 90, 30);
+    const ScenePoint want = GeoToScene(20, 90, 30);
     EXPECT_NEAR(lidar.X, static_cast<double>(want.X), 1e-4);
     EXPECT_NEAR(lidar.Y, static_cast<double>(want.Y), 1e-4);
     EXPECT_NEAR(lidar.Z, static_cast<double>(want.Z), 1e-4);

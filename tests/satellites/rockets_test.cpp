@@ -105,7 +105,7 @@ TEST(RocketLine, ScenePositionAtMeanRadius) {
         double lat, lon, x, y, z;
     } cases[] = {{0, 0, -1, 0, 0}, {0, 90, 0, 0, -1}, {90, 0, 0, -1, 0}, {0, 180, 1, 0, 0}, {-90, 30, 0, 1, 0}};
     for (const auto& c : cases) {
-        const ScenePoint p = SceneFromGeographic(c.lat, c.lon, 2.0L);
+        const ScenePoint p = GeoToScene(c.lat, c.lon, 2.0L);
         EXPECT_NEAR(static_cast<double>(p.X), 2 * c.x, 1e-12) << c.lat << " " << c.lon;
         EXPECT_NEAR(static_cast<double>(p.Y), 2 * c.y, 1e-12) << c.lat << " " << c.lon;
         EXPECT_NEAR(static_cast<double>(p.Z), 2 * c.z, 1e-12) << c.lat << " " << c.lon;

@@ -1,0 +1,427 @@
+#include "app/satellitecontroller.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QSignalBlocker>
+#include <QToolButton>
+#include <QFileInfo>
+#include <QPointer>
+#include <QThread>
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+
+#include "net/dataserverclient.h"
+#include "satellites/tlegroups.h"
+
+// Resources of a static library are registered by name, outside any namespace.
+static void InitSatelliteGroupResources() { Q_INIT_RESOURCE(satgroups); }
+
+namespace velmora {
+
+namespace {
+
+constexpr int kProgressFromSets = 1000;  // show progress for groups this large
+
+// Writes text under a temporary name and renames it over `path`.
+bool ReplaceFile(const std::string& path, const QByteArray& body) {
+    const std::string tmp = path + ".part";
+    {
+        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+        out.write(body.constData(), body.size());
+        out.close();
+        if (!out) {
+            std::remove(tmp.c_str());
+            return false;
+        }
+    }
+    if (std::rename(tmp.c_str(), path.c_str()) != 0) {
+        std::remove(tmp.c_str());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int SatelliteDownloadCode(const FetchResult& r) {
+    switch (r.outcome) {
+        case FetchResult::Outcome::Ok: return 0;
+        case FetchResult::Outcome::ProbeRejected: return 4;
+        case FetchResult::Outcome::NoConnection:
+        case FetchResult::Outcome::FileFailed: break;
+    }
+    return 1;
+}
+
+SatelliteController::SatelliteController(sat::SatelliteCatalogue& catalogue, DataServerClient& client,
+                                         QString cacheFolder, Clock nowUtc, QObject* parent)
+    : QObject(parent), c_(catalogue), client_(client), folder_(std::move(cacheFolder)), now_(std::move(nowUtc)) {
+    InitSatelliteGroupResources();
+    if (c_.TleUrl.empty()) c_.TleUrl = sat::TleUrlFor(c_.GroupIndex);
+}
+
+SatelliteController::~SatelliteController() {
+    if (cancelCurrent_) cancelCurrent_->store(true);
+    for (QThread* t : threads_) {
+        t->wait();
+        delete t;
+    }
+}
+
+QString SatelliteController::CacheFile() const {
+    return QString::fromStdString(sat::CacheFileFor(folder_.toStdString(), c_.TleUrl));
+}
+
+std::string SatelliteController::ResourceText(int n) {
+    InitSatelliteGroupResources();
+    QFile f(QString(":/satgroups/SAT%1").arg(n));
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    return f.readAll().toStdString();
+}
+
+int SatelliteController::InstallSatelliteResources() {
+    std::string error;
+    const int n = sat::InstallSatelliteResources(folder_.toStdString(), &ResourceText, &error);
+    if (!error.empty()) emit status(QString::fromStdString(error));
+    return n;
+}
+
+void SatelliteController::ComboBoxTLEChange(int groupIndex, bool afterFirstTick) {
+    if (groupIndex < 0 || groupIndex >= sat::kTleGroupCount) return;
+    c_.GroupIndex = groupIndex;
+    c_.TleUrl = sat::TleUrlFor(groupIndex);
+    if (afterFirstTick) GetSatelliteData();
+}
+
+void SatelliteController::GetSatelliteData() {
+    emit message(sat::kLoadSatellitesText);
+    const QString path = CacheFile();
+    TDateTime mtime = 0;
+    const bool exists = sat::FileModifiedUtc(path.toStdString(), mtime);
+    switch (sat::GetSatelliteDataAction(exists, mtime, now_(), c_.LastTleDownloadUtc)) {
+        case sat::TleAction::Download: DownloadSatelliteData(); break;
+        case sat::TleAction::Load: LoadSatellites(false, path); break;
+        case sat::TleAction::Nothing: break;
+    }
+}
+
+void SatelliteController::GetSatelliteDataNow() {
+    emit message(sat::kLoadSatellitesText);
+    if (sat::GetSatelliteDataNowAction(QFileInfo::exists(CacheFile())) == sat::TleAction::Download)
+        DownloadSatelliteData();
+}
+
+void SatelliteController::RunThread(std::function<void()> work) {
+    QThread* t = QThread::create(std::move(work));
+    threads_.push_back(t);
+    connect(t, &QThread::finished, this, [this, t] {
+        auto it = std::find(threads_.begin(), threads_.end(), t);
+        if (it != threads_.end()) threads_.erase(it);
+        t->deleteLater();
+    });
+    t->start();
+}
+
+void SatelliteController::DownloadSatelliteData() {
+    const unsigned serial = ++serial_;
+    const QString path = CacheFile();
+    const QString url = QString::fromStdString(c_.TleUrl);
+    ++downloadsRunning_;
+    QPointer<SatelliteController> self(this);
+    client_.Fetch(url, [self, serial, path](const FetchResult& r) {
+        if (!self) return;
+        --self->downloadsRunning_;
+        if (SatelliteDownloadCode(r) != 0) {
+            self->DownloadFailed(serial, path);
+            return;
+        }
+        // Read the text on a worker; it replaces the cache file only when
+        // every set in it reads.
+        self->StartLoad(true, path, std::make_shared<QByteArray>(r.body), serial, true);
+    });
+}
+
+void SatelliteController::DownloadFailed(unsigned serial, const QString& path) {
+    if (serial != serial_) return;  // a newer request took over
+    emit status(sat::kFailedLoadingText);
+    emit message(sat::kFailedLoadingText);
+    if (QFileInfo::exists(path)) StartLoad(false, path, nullptr, serial, false);
+}
+
+void SatelliteController::LoadSatellites(bool updated, const QString& path) {
+    StartLoad(updated, path, nullptr, ++serial_, false);
+}
+
+void SatelliteController::StartLoad(bool updated, const QString& path, std::shared_ptr<QByteArray> body,
+                                    unsigned serial, bool fromDownload) {
+    // An overtaken download is still read and, when complete, saved as its
+    // group's cache file; only the newest request is applied.
+    const bool current = serial == serial_;
+    if (!current && !body) return;
+    auto cancel = std::make_shared<std::atomic<bool>>(false);
+    if (current) {
+        if (cancelCurrent_) cancelCurrent_->store(true);
+        cancelCurrent_ = cancel;
+        emit loadStarted();
+    }
+    ++loadsRunning_;
+    // The controller outlives its workers (the destructor waits for them);
+    // results are queued to it and checked again on the main thread.
+    SatelliteController* me = this;
+    RunThread([me, cancel, body, path, serial, updated, fromDownload] {
+        sat::LoadControl ctl;
+        ctl.cancel = cancel.get();
+        ctl.progress = [me](int done, int total) {
+            if (total < kProgressFromSets) return;
+            QMetaObject::invokeMethod(me, [me, done, total] { emit me->progress(done, total); },
+                                      Qt::QueuedConnection);
+        };
+        sat::SatelliteLoad load;
+        bool saved = false;
+        if (body) {
+            load = sat::ReadSatellites(std::string_view(body->constData(), static_cast<size_t>(body->size())), ctl);
+            if (load.ok) saved = ReplaceFile(path.toStdString(), *body);
+        } else {
+            load = sat::ReadSatelliteFile(path.toStdString(), ctl);
+        }
+        auto shared = std::make_shared<sat::SatelliteLoad>(std::move(load));
+        QMetaObject::invokeMethod(me, [me, serial, updated, fromDownload, saved, shared, path] {
+            me->FinishLoad(serial, updated, fromDownload, saved, std::move(*shared), path);
+        }, Qt::QueuedConnection);
+    });
+}
+
+void SatelliteController::FinishLoad(unsigned serial, bool updated, bool fromDownload, bool savedOk,
+                                     sat::SatelliteLoad load, const QString& path) {
+    --loadsRunning_;
+    if (fromDownload && savedOk) c_.LastTleDownloadUtc = now_();
+    if (serial != serial_ || load.cancelled) return;  // superseded
+    if (fromDownload && !savedOk) {
+        // The downloaded text is not a complete group (or could not be
+        // saved): the cached file stays and is loaded instead.
+        DownloadFailed(serial, path);
+        return;
+    }
+    Apply(std::move(load), updated);
+}
+
+void SatelliteController::Apply(sat::SatelliteLoad&& load, bool updated) {
+    const bool ok = load.ok;
+    const std::string msg = sat::ApplySatelliteLoad(c_, std::move(load), updated);
+    ++loadsApplied_;
+    if (!ok) emit status(QString::fromStdString(msg));
+    emit message(QString::fromStdString(msg));
+    emit loaded(ok, updated);
+}
+
+sat::UpdateOutcome SatelliteController::UpdateSatellites(TDateTime t, double latitude, double longitude,
+                                                          const sat::TrackSettings& settings) {
+    try {
+        return sat::UpdateSatellites(c_, t, latitude, longitude, 0.0L, settings);
+    } catch (const std::exception&) {
+        c_.SatellitesLoaded = false;
+        emit status(sat::kFailedUpdateText);
+        emit message(sat::kFailedUpdateText);
+        return {};
+    }
+}
+
+bool SatelliteController::ComputeOrbitTrack(TDateTime t) { return sat::ComputeOrbitTrack(c_, t, track_); }
+
+// --- the settings-page panel -------------------------------------------------
+
+SatellitePanel::SatellitePanel(DataServerClient& client, QString cacheFolder, SatelliteController::Clock nowUtc,
+                               QWidget* parent)
+    : QGroupBox("Satellites", parent) {
+    setObjectName("SatellitePanel");
+    ctl_ = new SatelliteController(catalogue_, client, std::move(cacheFolder), std::move(nowUtc), this);
+
+    comboTle_ = new QComboBox;
+    comboTle_->setObjectName("ComboBoxTLE");
+    // MakeComboxTLEItems
+    for (const sat::TleGroup& g : sat::TleGroups) comboTle_->addItem(g.label);
+    tleButton_ = new QToolButton;
+    tleButton_->setObjectName("TLEButton");
+    tleButton_->setText("Refresh");
+    tleButton_->setToolTip("Download the element sets of this group now");
+    comboSats_ = new QComboBox;
+    comboSats_->setObjectName("ComboBoxSatellites");
+    comboSats_->setEnabled(false);
+    track_ = new QCheckBox("Track");
+    track_->setObjectName("CheckSatellites");
+    track_->setEnabled(false);
+    showAll_ = new QCheckBox("Show all");
+    showAll_->setObjectName("ShowAllSatellites");
+    showAll_->setEnabled(false);
+    gotoSat_ = new QToolButton;
+    gotoSat_->setObjectName("GotoSat");
+    gotoSat_->setText("Go to satellite");
+    gotoSat_->hide();
+
+    auto* form = new QFormLayout(this);
+    auto* groupRow = new QHBoxLayout;
+    groupRow->addWidget(comboTle_, 1);
+    groupRow->addWidget(tleButton_);
+    form->addRow("Group", groupRow);
+    form->addRow("Satellite", comboSats_);
+    auto* checks = new QHBoxLayout;
+    checks->addWidget(track_);
+    checks->addWidget(showAll_);
+    checks->addStretch(1);
+    checks->addWidget(gotoSat_);
+    form->addRow(checks);
+
+    connect(comboTle_, &QComboBox::currentIndexChanged, this,
+            [this](int index) { ctl_->ComboBoxTLEChange(index, started_); });
+    connect(tleButton_, &QToolButton::clicked, this, [this] { ctl_->GetSatelliteDataNow(); });
+    connect(comboSats_, &QComboBox::currentIndexChanged, this,
+            [this](int index) { catalogue_.SelectedSatellite = index; });
+    connect(track_, &QCheckBox::toggled, this, &SatellitePanel::CheckSatellitesChange);
+    connect(showAll_, &QCheckBox::toggled, this, &SatellitePanel::ShowAllSatellitesChange);
+    connect(gotoSat_, &QToolButton::clicked, this, [this] { GotoSatClick(lastTick_); });
+    connect(ctl_, &SatelliteController::message, this, &SatellitePanel::message);
+    connect(ctl_, &SatelliteController::status, this, &SatellitePanel::status);
+    connect(ctl_, &SatelliteController::progress, this, [this](int done, int total) {
+        if (total > 0) emit message(QString("%1 %2%").arg(sat::kLoadSatellitesText).arg(100 * done / total));
+    });
+    connect(ctl_, &SatelliteController::loaded, this, [this](bool ok, bool) { OnLoaded(ok); });
+}
+
+void SatellitePanel::RestoreSettings(int groupIndex, int selectedSatellite, TDateTime lastDownload, bool trackOn,
+                                     bool showAll, int selectedObjectKind) {
+    catalogue_.LastTleDownloadUtc = lastDownload;
+    catalogue_.SelectedSatellite = selectedSatellite;
+    SelectedObjectKind = selectedObjectKind;
+    const int g = std::clamp(groupIndex, 0, sat::kTleGroupCount - 1);
+    if (comboTle_->currentIndex() != g) comboTle_->setCurrentIndex(g);  // before the first tick: the address only
+    ctl_->ComboBoxTLEChange(g, false);
+    QSignalBlocker b1(track_), b2(showAll_);
+    track_->setChecked(trackOn);
+    showAll_->setChecked(showAll);
+}
+
+int SatellitePanel::GroupIndex() const { return comboTle_->currentIndex(); }
+bool SatellitePanel::TrackOn() const { return track_->isChecked(); }
+bool SatellitePanel::ShowAllOn() const { return showAll_->isChecked(); }
+
+void SatellitePanel::InitializeSatellites() {
+    ctl_->InstallSatelliteResources();
+    started_ = true;
+}
+
+void SatellitePanel::CheckSatellitesChange() {
+    if (!started_) return;
+    if (track_->isChecked()) {
+        gotoSat_->setEnabled(true);
+        showAll_->setEnabled(true);
+        if (showAll_->isChecked()) sat::ShowAllSatelliteBodies(catalogue_.SatelliteList);
+        else sat::HideAllSatelliteBodies(catalogue_.SatelliteList);
+    } else {
+        gotoSat_->setEnabled(false);
+        showAll_->setEnabled(false);
+        sat::HideAllSatelliteBodies(catalogue_.SatelliteList);
+    }
+    emit satellitesMoved();
+}
+
+void SatellitePanel::ShowAllSatellitesChange() {
+    if (showAll_->isChecked()) sat::ShowAllSatelliteBodies(catalogue_.SatelliteList);
+    else sat::HideAllSatelliteBodies(catalogue_.SatelliteList);
+    emit satellitesMoved();
+}
+
+void SatellitePanel::FillSatelliteCombo() {
+    const sat::SatelliteComboState st = sat::FillSatelliteCombo(catalogue_.SatelliteList, catalogue_.SelectedSatellite);
+    QSignalBlocker b(comboSats_);
+    comboSats_->clear();
+    for (const std::string& name : st.items) comboSats_->addItem(QString::fromStdString(name));
+    comboSats_->setCurrentIndex(st.itemIndex);
+    // A selection past the end of the new group moves to the item shown.
+    if (st.enabled) catalogue_.SelectedSatellite = st.itemIndex;
+    comboSats_->setEnabled(st.enabled);
+    // The group list and its refresh button stay usable after an empty
+    // group: disabled, they would leave no way to another group (and the
+    // group is restored at the next start).
+    tleButton_->setEnabled(true);
+    comboTle_->setEnabled(true);
+}
+
+void SatellitePanel::OnLoaded(bool ok) {
+    if (!ok) {
+        track_->setEnabled(false);
+        showAll_->setEnabled(false);
+        gotoSat_->hide();
+        FillSatelliteCombo();
+        return;
+    }
+    track_->setEnabled(true);
+    CheckSatellitesChange();
+    gotoSat_->show();
+    FillSatelliteCombo();
+    sat::ShowAllSatelliteBodies(catalogue_.SatelliteList);
+    emit satellitesMoved();
+}
+
+void SatellitePanel::EveryTick(TDateTime clockTime, double observerLatitude, double observerLongitude,
+                               bool gestureActive) {
+    lastTick_ = clockTime;
+    if (!catalogue_.SatellitesLoaded || !track_->isChecked()) return;
+    if (!gestureActive) {
+        const sat::UpdateOutcome o = ctl_->UpdateSatellites(
+            clockTime, observerLatitude, observerLongitude, sat::TrackSettings{showAll_->isChecked(), SelectedObjectKind});
+        if (o.selectedFound && FollowSatellite) {
+            const sat::CameraAim a = sat::Flywithme(o.selectedLatitude, o.selectedLongitude);
+            emit follow(double(o.selectedLatitude), double(o.selectedLongitude), double(a.pitch), double(a.yaw));
+        }
+    }
+    if (sat::OrbitTrackExpired(ctl_->OrbitTrack(), clockTime)) ctl_->ComputeOrbitTrack(clockTime);
+    emit satellitesMoved();
+}
+
+void SatellitePanel::HeavyRefresh(TDateTime clockTime) {
+    if (catalogue_.SatellitesLoaded && track_->isChecked() && !ctl_->OrbitTrack().empty())
+        ctl_->ComputeOrbitTrack(clockTime);
+}
+
+QString SatellitePanel::SatelliteMouseDown(int index, TDateTime clockTime) {
+    sat::Satellites_rec* s = sat::FindSatellite(catalogue_.SatelliteList, index);
+    if (!s) return {};
+    catalogue_.SelectedSatellite = index;
+    SelectedObjectKind = 3;
+    FollowSatellite = false;
+    s->Body.Opacity = 1.0f;
+    {
+        QSignalBlocker b(comboSats_);
+        comboSats_->setCurrentIndex(index);
+    }
+    emit infoLink(QString::fromStdString(sat::SatelliteInfoUrl(InfoHost.toStdString(), s->NORADID)));
+    ctl_->ComputeOrbitTrack(clockTime);
+    emit satellitesMoved();
+    return QString::fromStdString(sat::SatelliteHintText(*s)).replace('\r', '\n');
+}
+
+void SatellitePanel::GotoSatClick(TDateTime clockTime) {
+    SelectedObjectKind = 3;
+    GoToSatellite(clockTime);
+}
+
+void SatellitePanel::GoToSatellite(TDateTime clockTime) {
+    if (!track_->isChecked() || !catalogue_.SatellitesLoaded) return;
+    const sat::Satellites_rec* s = sat::FindSatellite(catalogue_.SatelliteList, catalogue_.SelectedSatellite);
+    if (!s) return;
+    if (!sat::CanTrackSatellite(*s)) {
+        emit settingsMessage(sat::kFailedTrackText);
+        return;
+    }
+    const sat::CameraAim a = sat::Flywithme(s->Latitude, s->Longitude);
+    emit flyTo(double(s->Latitude), double(s->Longitude), double(a.pitch), double(a.yaw),
+               double(sat::SatelliteCameraZ(*s, 1.0L)));
+    ctl_->ComputeOrbitTrack(clockTime);
+    FollowSatellite = true;
+}
+
+}  // namespace velmora
