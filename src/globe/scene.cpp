@@ -53,8 +53,11 @@ void main() {
     } else if (uKind == 2) {     // lit texture
         frag = vec4(base.rgb * (uAmbient.rgb + uDiffuse.rgb * d), base.a * uOpacity);
     } else if (uKind == 4) {     // night lights, added on the dark side
-        float night = smoothstep(0.08, -0.12, dot(n, l));
-        vec3 c = base.rgb * mix(uAmbient.rgb, uDiffuse.rgb, 0.6) * 1.4;
+        float night = 1.0 - smoothstep(-0.12, 0.08, dot(n, l));
+        // Only the bright lights: the dim land of the map stays dark.
+        float lum = max(base.r, max(base.g, base.b));
+        vec3 tint = mix(uAmbient.rgb, uDiffuse.rgb, 0.6);
+        vec3 c = tint * smoothstep(0.05, 0.35, lum) * 1.6;
         frag = vec4(c * night * uOpacity, 1.0);
     } else {                     // flat colour or plain texture
         frag = vec4(base.rgb, base.a * uOpacity);
