@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QIcon>
 
 #include "app/mainwindow.h"
 
@@ -7,6 +8,8 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName("Velmora");
     QApplication::setOrganizationName("Velmora");
     QApplication::setApplicationVersion(VELMORA_VERSION);
+    QApplication::setDesktopFileName("velmora");
+    QApplication::setWindowIcon(QIcon(":/desktop/velmora.svg"));
     velmora::MainWindow window;
     window.show();
     return app.exec();

@@ -1,6 +1,7 @@
 #include "app/mainwindow.h"
 
 #include <QApplication>
+#include <algorithm>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDateEdit>
@@ -16,6 +17,7 @@
 #include <QTimeEdit>
 #include <QVBoxLayout>
 
+#include <QComboBox>
 #include <QDesktopServices>
 #include <QToolButton>
 #include <QUrl>
@@ -25,6 +27,8 @@
 #include "app/datafolder.h"
 #include "app/forecastcontroller.h"
 #include "app/kpgaugewidget.h"
+#include "app/stationeditor.h"
+#include "ovals/paxtonpicture.h"
 #include "net/dataserverclient.h"
 #include "spaceweather/kpplot.h"
 #include "app/qtdatetime.h"
@@ -129,8 +133,13 @@ MainWindow::MainWindow(TickEngine::Clock clock, QWidget* parent)
     client_ = new DataServerClient(hosts_.dataServer, net, this);
     forecastCtl_ = new ForecastController(kp_, *client_, DataFolder() + "/VLMRFCST.txt",
                                           [this] { return engine_.Now(); }, this);
-    ReadForecastCopy();
-    alerts_.AlertNumber = -1;
+    stationEditor_ = new StationEditor(stations_);
+    settings_->setStationEditor(stationEditor_);
+    connect(stationEditor_, &StationEditor::stationApplied, this, &MainWindow::ApplyStation);
+    connect(stationEditor_, &StationEditor::messageChanged, this, &MainWindow::SetSettingsMessage);
+    connect(stationEditor_, &StationEditor::saveRequested, this, &MainWindow::SaveButtonClick);
+    ReadSettingsFolder();
+    alerts_.AlertNumber = -1;  // the number read from the file is not used
     ShowForecastTimeInEditors();
 
     connect(&timer1_, &QTimer::timeout, this, &MainWindow::Timer1Timer);
@@ -170,6 +179,17 @@ MainWindow::MainWindow(TickEngine::Clock clock, QWidget* parent)
         ShowForecastTimeInEditors();
         Image29Click();
     });
+    connect(settings_->ovalModel(), &QComboBox::currentIndexChanged, this, [this] {
+        init_.OvalModelIndex = settings_->ovalModel()->currentIndex();
+        engine_.RequestHeavyRefresh();
+    });
+    connect(settings_->magEpoch(), &QComboBox::currentIndexChanged, this, &MainWindow::MagEpochChange);
+    connect(settings_->showPaxton(), &QCheckBox::toggled, this, [this](bool checked) {
+        init_.ZhangPaxton = checked;
+        paxtonFade_.ShowPaxtonChange(checked);
+        engine_.RequestHeavyRefresh();
+    });
+    connect(sky_tab_->cameraButton(), &QToolButton::clicked, this, &MainWindow::Image60Click);
     connect(forecast_->plot(), &PictureView::pressed, this, &MainWindow::Image58MouseDown);
     connect(forecast_->webButton(), &QToolButton::clicked, this, &MainWindow::Image68Click);
     connect(globe_->alertButton(), &QToolButton::clicked, this, &MainWindow::Image45Click);
@@ -242,6 +262,7 @@ void MainWindow::closeEvent(QCloseEvent* e) {
 void MainWindow::FormCloseQuery() {
     timer1_.stop();
     ShowStatus("Save settings");
+    SaveButtonClick();
     ShowStatus("Shutdown");
     Delay(1);
 }
@@ -277,7 +298,10 @@ void MainWindow::Timer1Timer() {
 
 void MainWindow::InitializeViews() {
     ShowStatus("Initializes");
+    frame_.BuildPoleRotations();
     kp_.DownloadCount = 0;
+    if (init_.GlobeBackgroundTag == 0) EnsureStarCatalogue();
+    MakeOvalsByModel();
     ForecastChange();
 }
 
@@ -352,12 +376,18 @@ void MainWindow::ForecastRefresh() {
     forecastCtl_->GetKp3DayButtonClick(false);
 }
 
-void MainWindow::DeferredDownloads() {}
+void MainWindow::DeferredDownloads() {
+    Download3CamerasAnonymeous();
+}
 
 void MainWindow::HeavyRefresh() {
     if (!engine_.State().ManualOverride && GetCurrentKp3Day(kp_, engine_.Now())) ForecastChange();
+    MakeOvalsByModel();
+    ShootPaxtonIfEnabled();
 }
-void MainWindow::EveryTickViews() {}
+void MainWindow::EveryTickViews() {
+    if (tabs_->currentIndex() == kTabSky) UpdateCameraButton();
+}
 
 void MainWindow::ExpireMessages() {
     if (tabs_->currentIndex() == kTabSettings) {
@@ -372,6 +402,8 @@ void MainWindow::SnapshotStep() {}
 
 void MainWindow::TabControl1Change(int index) {
     if (engine_.State().StartupState < 1) return;
+    if (index == kTabSky || index == kTabSettings) EnsureStarCatalogue();
+    if (index == kTabForecast && tabs_->isTabEnabled(kTabForecast) && kp_.ForecastValid) Make3DayKpPlot();
     if (index == kTabSettings) settings_->ShowFirstPage();
 }
 
@@ -458,15 +490,177 @@ void MainWindow::SetSettingsMessage(const QString& text) {
 }
 
 void MainWindow::ReadForecastCopy() {
-    InstallResourceFile(":/defaults/VLMRFCST.txt", "VLMRFCST.txt");
     ReadForecastFile((DataFolder() + "/VLMRFCST.txt").toStdString(), kp_.Forecast);
+}
+
+// --- settings folder --------------------------------------------------------
+
+void MainWindow::ReadSettingsFolder() {
+    SettingsFolderState st = ReadSettings(DataFolder().toStdString(), LoadBuiltInDefaults());
+    stations_ = std::move(st.Stations);
+    cameras_ = std::move(st.Cameras);
+    init_ = st.Init.Values;
+    ReadForecastCopy();
+
+    kp_.Kp = init_.Kp;
+    kp_.KpNow = init_.KpNow;
+    kp_.KpPlus3 = init_.KpPlus3;
+    kp_.KpPlus6 = init_.KpPlus6;
+    kp_.ForecastTime = init_.ForecastTime;
+    {
+        QSignalBlocker b1(settings_->ovalModel()), b2(settings_->magEpoch()), b3(settings_->showPaxton());
+        settings_->ovalModel()->setCurrentIndex(std::clamp(init_.OvalModelIndex, 0, 1));
+        settings_->magEpoch()->setCurrentIndex(std::clamp(init_.MagEpochIndex, 0, 2));
+        settings_->showPaxton()->setChecked(init_.ZhangPaxton);
+    }
+    if (auto poles = velmora::MagEpochChange(frame_, std::clamp(init_.MagEpochIndex, 0, 2)))
+        RewritePoleStations(stations_, *poles);
+    if (st.Init.ReadError) station_.ViewAltitude = st.Init.GlobeViewAltitude;
+
+    // The stored window, kept on the screen.
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect a = screen->availableGeometry();
+        const WindowBounds b = KeepOnScreen(init_.Window, {a.top(), a.left(), a.width(), a.height()});
+        setGeometry(b.Left, b.Top, std::max(b.Width, kMinWindowWidth), std::max(b.Height, kMinWindowHeight));
+    }
+    stationEditor_->ReloadFromList(init_.StationIndex);
+    if (!st.Errors.empty()) SetSettingsMessage(QString::fromStdString(st.Errors.front()));
+}
+
+Settings MainWindow::CurrentSettings() const {
+    Settings s = init_;
+    s.StationIndex = stationEditor_->CurrentIndex();
+    s.Kp = kp_.Kp;
+    s.KpNow = kp_.KpNow;
+    s.KpPlus3 = kp_.KpPlus3;
+    s.KpPlus6 = kp_.KpPlus6;
+    s.ForecastTime = kp_.ForecastTime;
+    s.AlertNumber = alerts_.AlertNumber;
+    s.OvalModelIndex = settings_->ovalModel()->currentIndex();
+    s.MagEpochIndex = settings_->magEpoch()->currentIndex();
+    s.ZhangPaxton = settings_->showPaxton()->isChecked();
+    const QRect g = geometry();
+    s.Window = {g.top(), g.left(), g.width(), g.height()};
+    return s;
+}
+
+void MainWindow::SaveButtonClick() {
+    const SaveResult r = velmora::SaveButtonClick(DataFolder().toStdString(), stations_,
+                                                  stationEditor_->CurrentIndex(), station_.ViewAltitude,
+                                                  CurrentSettings(), cameras_);
+    SetSettingsMessage(QString::fromStdString(r.Message));
+    if (!r.Ok) ShowStatus(QString::fromStdString(r.Message));
+}
+
+void MainWindow::ApplyStation(const Station_rec& st, bool flyHome) {
+    station_.StationName = st.Name;
+    station_.StationLatitude = st.latitude;
+    station_.StationLongitude = st.Longitude;
+    station_.StationAltitude = st.Altitude;
+    station_.ViewAltitude = st.ViewAltitude;
+    // Flying home makes the station the observer of every sky and time
+    // computation; the globe animates the flight once it exists.
+    observer_.ObserverLatitude = st.latitude;
+    observer_.ObserverLongitude = st.Longitude;
+    const QString name = QString::fromStdString(st.Name);
+    for (ViewTab* v : {static_cast<ViewTab*>(globe_), static_cast<ViewTab*>(sky_tab_)}) {
+        v->stationText()->setText(name);
+        v->stationText()->show();
+        v->relayout();
+    }
+    if (flyHome) engine_.RequestHeavyRefresh();
+}
+
+// --- ovals and the intensity map ---------------------------------------------
+
+void MainWindow::MakeOvalsByModel() {
+    const OvalModel model = settings_->ovalModel()->currentIndex() == 1 ? OvalModel::Soraas : OvalModel::Starkov;
+    MakeOvals(model, ovals_, {kp_.Kp, sky_.GST, sky_.RA_Sun}, frame_);
+}
+
+void MainWindow::ShootPaxtonIfEnabled() {
+    if (!settings_->showPaxton()->isChecked() || engine_.State().StartupState < 1) {
+        paxtonMap_ = QImage();
+        return;
+    }
+    const PaxtonInputs in{static_cast<double>(kp_.Kp), static_cast<double>(sky_.GST),
+                          static_cast<double>(sky_.RA_Sun), static_cast<double>(sky_.DECL_Sun)};
+    ShootPaxton(in, this, [this](const QImage& map) {
+        // A late map is applied whenever it arrives; a newer one replaces it.
+        paxtonMap_ = map;
+        paxtonFade_.TakeFade();
+    });
+}
+
+void MainWindow::MagEpochChange(int index) {
+    const auto poles = velmora::MagEpochChange(frame_, index);
+    if (!poles) return;
+    init_.MagEpochIndex = index;
+    RewritePoleStations(stations_, *poles);
+    // Re-apply the current station (its boxes show the new pole when it is one).
+    stationEditor_->ComboSiteBoxChange(nullptr);
+    engine_.RequestHeavyRefresh();
+}
+
+void MainWindow::EnsureStarCatalogue() {
+    if (catalogue_.StarsReady) return;
+    ShowStatus("Installs BSC5 data ...please wait");
+    const SkyCatalogueLoad load = LoadSkyCatalogue(catalogue_);
+    if (!load.Status.empty()) ShowStatus(QString::fromStdString(load.Status));
 }
 
 void MainWindow::OpenInBrowser(const QString& url) {
     // Addresses may come from downloaded files: only web pages are opened,
     // through the desktop's own opener, never through a shell.
+    if (!MayOpenAddress(url.toStdString())) return;
     const QUrl u(url);
-    if (u.isValid() && (u.scheme() == "http" || u.scheme() == "https")) QDesktopServices::openUrl(u);
+    if (urlOpener_) urlOpener_(u);
+    else QDesktopServices::openUrl(u);
+}
+
+// --- all-sky cameras ----------------------------------------------------------
+
+void MainWindow::Download3CamerasAnonymeous() {
+    client_->Fetch("Quicklooks/Orbelin/ALLSKY/VLMRCAM.txt", [this](const FetchResult& r) {
+        // Only a complete, valid list replaces the saved file and the list;
+        // failures change nothing and show no message.
+        if (r.outcome != FetchResult::Outcome::Ok) return;
+        ApplyDownloadedCameras((DataFolder() + "/" + kCameraFileName).toStdString(),
+                               std::string_view(r.body.constData(), r.body.size()), cameras_);
+    });
+}
+
+void MainWindow::UpdateCameraButton() {
+    const NearbyCameraResult cam =
+        NearbyCamera(cameras_, observer_.ObserverLatitude, observer_.ObserverLongitude);
+    QToolButton* b = sky_tab_->cameraButton();
+    const bool wasHidden = b->isHidden();
+    b->setVisible(cam.ButtonVisible());
+    b->setEnabled(cam.ButtonVisible());
+    b->setProperty("url", QString::fromStdString(cam.CameraURL));
+    if (wasHidden != b->isHidden()) sky_tab_->relayout();
+}
+
+void MainWindow::Image60Click() {
+    QToolButton* b = sky_tab_->cameraButton();
+    const QString url = b->property("url").toString();
+    b->setEnabled(false);
+    if (!MayOpenAddress(url.toStdString())) {
+        sky_tab_->statusText()->setText("No camera connection");
+        return;
+    }
+    client_->CheckReachable(QUrl(url), [this, url](bool reachable) {
+        QToolButton* button = sky_tab_->cameraButton();
+        if (!reachable) {
+            sky_tab_->statusText()->setText("No camera connection");
+            return;
+        }
+        if (!openedPages_.Contains(url.toStdString())) {
+            OpenInBrowser(url);
+            openedPages_.Add(url.toStdString());
+        }
+        button->setEnabled(true);
+    });
 }
 
 // --- Kp -------------------------------------------------------------------

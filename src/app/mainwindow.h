@@ -4,11 +4,20 @@
 // the shared state every view reads.
 
 #include <QTimer>
+#include <QUrl>
+#include <functional>
 #include <QWidget>
 
 #include "app/appstate.h"
 #include "app/tickengine.h"
+#include "astro/stars.h"
 #include "net/hostconfig.h"
+#include "ovals/geomagnetic.h"
+#include "ovals/ovals.h"
+#include "ovals/paxton.h"
+#include "sites/cameras.h"
+#include "sites/settingsfiles.h"
+#include "sites/stations.h"
 #include "spaceweather/alerts.h"
 #include "spaceweather/forecast.h"
 
@@ -20,6 +29,7 @@ namespace velmora {
 class DataServerClient;
 class ForecastController;
 class GlobeTab;
+class StationEditor;
 class SkyTab;
 class SunTab;
 class ForecastTab;
@@ -47,6 +57,44 @@ public:
     ForecastController& Forecast() { return *forecastCtl_; }
     DataServerClient& Client() { return *client_; }
     const HostConfig& Hosts() const { return hosts_; }
+    const TStation& Stations() const { return stations_; }
+    const ObserverState& Observer() const { return observer_; }
+    const OvalState& Ovals() const { return ovals_; }
+    const GeomagneticFrame& Frame() const { return frame_; }
+    const SkyCatalogue& Catalogue() const { return catalogue_; }
+    const QImage& PaxtonMap() const { return paxtonMap_; }
+    StationEditor& Editor() { return *stationEditor_; }
+
+    // The current station (set when a station is applied).
+    struct CurrentStation {
+        std::string StationName;
+        long double StationLatitude = 0, StationLongitude = 0, StationAltitude = 0;
+        long double ViewAltitude = -6.0L;
+    };
+    const CurrentStation& Station() const { return station_; }
+
+    // Settings folder.
+    void ReadSettingsFolder();
+    void SaveButtonClick();
+    Settings CurrentSettings() const;
+
+    // Ovals and the intensity map.
+    void MakeOvalsByModel();
+    void ShootPaxtonIfEnabled();
+    void MagEpochChange(int index);
+    // All-sky cameras.
+    void Download3CamerasAnonymeous();
+    void UpdateCameraButton();
+    void Image60Click();
+    const TCameras& Cameras() const { return cameras_; }
+
+    // Every outside address goes through here (http and https only); tests
+    // replace the opener with a recorder.
+    void OpenInBrowser(const QString& url);
+    void SetUrlOpener(std::function<void(const QUrl&)> opener) { urlOpener_ = std::move(opener); }
+
+    // Builds the star catalogue once ("Installs BSC5 data ...please wait").
+    void EnsureStarCatalogue();
     const Ephemeris& Bodies() const { return eph_; }
     QTabWidget* Tabs() const { return tabs_; }
     QTimer& Timer() { return timer1_; }
@@ -82,13 +130,13 @@ private:
     void HandleAppEvent(int oldState, int newState);
     void TabControl1Change(int index);
     void Delay(int seconds);
+    void ApplyStation(const Station_rec& st, bool flyHome);
 
     void SetTimeSliders(TDateTime t);
     void UpdateKpTexts();
     void ShowForecastTimeInEditors();
     void SetSettingsMessage(const QString& text);
     void ReadForecastCopy();
-    void OpenInBrowser(const QString& url);
 
     // TickHooks
     void InitializeViews() override;
@@ -117,6 +165,19 @@ private:
     DataServerClient* client_;
     ForecastController* forecastCtl_;
     bool alertsDisabled_ = false;
+
+    TStation stations_;
+    TCameras cameras_;
+    Settings init_;
+    CurrentStation station_;
+    GeomagneticFrame frame_;
+    OvalState ovals_;
+    SkyCatalogue catalogue_;
+    QImage paxtonMap_;
+    PaxtonFade paxtonFade_;
+    StationEditor* stationEditor_ = nullptr;
+    OpenedPages openedPages_;
+    std::function<void(const QUrl&)> urlOpener_;
     int appState_ = -1;
 
     QTabWidget* tabs_;

@@ -3,6 +3,7 @@
 #include "app/alertbanner.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -69,7 +70,24 @@ void GlobeTab::layoutExtras() {
 
 SkyTab::SkyTab(QWidget* parent) : ViewTab(kSkyNames, parent) {
     setObjectName("TabItem5");
+    camera_ = new QToolButton(this);
+    camera_->setObjectName("Image60");
+    camera_->setText("Cam");
+    camera_->setToolTip("Open the nearby all-sky camera's live picture");
+    camera_->hide();
     setView(new PlaceholderView("All-sky view"));
+}
+
+void SkyTab::layoutExtras() {
+    QLabel* status = statusText();
+    camera_->setFixedSize(status->height(), status->height());
+    if (!camera_->isHidden()) {
+        const int gap = camera_->width() + 4;
+        camera_->move(status->x(), status->y());
+        status->setFixedWidth(status->width() - gap);
+        status->move(status->x() + gap, status->y());
+    }
+    camera_->raise();
 }
 
 SunTab::SunTab(QWidget* parent) : QWidget(parent) {
@@ -151,6 +169,7 @@ SettingsTab::SettingsTab(QWidget* parent) : QWidget(parent) {
     auto* page1 = new QWidget;
     page1->setObjectName("TabitemSetting1");
     auto* v1 = new QVBoxLayout(page1);
+    page1Layout_ = v1;
     auto* title1 = new QLabel("Settings");
     title1->setObjectName("SettingsTitle");
     QFont tf = title1->font();
@@ -212,6 +231,20 @@ SettingsTab::SettingsTab(QWidget* parent) : QWidget(parent) {
     head->addWidget(back);
     head->addWidget(title2, 1);
     v2->addLayout(head);
+    auto* models = new QGroupBox("Aurora");
+    auto* mform = new QFormLayout(models);
+    comboOvals_ = new QComboBox;
+    comboOvals_->setObjectName("ComboBoxOvals");
+    comboOvals_->addItems({"Starkov (1994)", QString::fromUtf8("S\u00f8raas (2020)")});
+    magEpoch_ = new QComboBox;
+    magEpoch_->setObjectName("MagEpoch");
+    magEpoch_->addItems({"2020", "2012", "1965"});
+    showPaxton_ = new QCheckBox("Zhang Paxton (2008)");
+    showPaxton_->setObjectName("ShowPaxton");
+    mform->addRow("Oval model", comboOvals_);
+    mform->addRow("CGM epoch", magEpoch_);
+    mform->addRow(showPaxton_);
+    v2->addWidget(models);
     v2->addStretch(1);
     label16_ = new QLabel;
     label16_->setObjectName("Label16");
@@ -224,6 +257,10 @@ SettingsTab::SettingsTab(QWidget* parent) : QWidget(parent) {
     connect(dateEdit_, &QDateEdit::dateChanged, this, [this] { emit chosenTimeEdited(); });
     connect(timeEdit_, &QTimeEdit::timeChanged, this, [this] { emit chosenTimeEdited(); });
     connect(dateCheck_, &QCheckBox::toggled, this, &SettingsTab::dateCheckChanged);
+}
+
+void SettingsTab::setStationEditor(QWidget* editor) {
+    page1Layout_->insertWidget(1, editor);
 }
 
 void SettingsTab::ShowFirstPage() { pages_->setCurrentIndex(0); }

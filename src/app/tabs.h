@@ -8,6 +8,9 @@
 #include "app/viewtab.h"
 
 class QCheckBox;
+class QComboBox;
+class QToolButton;
+class QVBoxLayout;
 class QDateEdit;
 class QLabel;
 class QStackedWidget;
@@ -33,14 +36,14 @@ class GlobeTab : public ViewTab {
     Q_OBJECT
 public:
     explicit GlobeTab(QWidget* parent = nullptr);
-    class QToolButton* alertButton() const { return alert_; }
+    QToolButton* alertButton() const { return alert_; }
     AlertBanner* banner() const { return banner_; }
 
 protected:
     void layoutExtras() override;
 
 private:
-    class QToolButton* alert_ = nullptr;
+    QToolButton* alert_ = nullptr;
     AlertBanner* banner_ = nullptr;
 };
 
@@ -48,6 +51,14 @@ class SkyTab : public ViewTab {
     Q_OBJECT
 public:
     explicit SkyTab(QWidget* parent = nullptr);
+    // The all-sky camera button at the left end of the status line.
+    QToolButton* cameraButton() const { return camera_; }
+
+protected:
+    void layoutExtras() override;
+
+private:
+    QToolButton* camera_ = nullptr;
 };
 
 class SunTab : public QWidget {
@@ -84,11 +95,11 @@ class ForecastTab : public QWidget {
 public:
     explicit ForecastTab(QWidget* parent = nullptr);
     PictureView* plot() const { return plot_; }
-    class QToolButton* webButton() const { return web_; }
+    QToolButton* webButton() const { return web_; }
 
 private:
     PictureView* plot_;
-    class QToolButton* web_;
+    QToolButton* web_;
 };
 
 class InfoTab : public QWidget {
@@ -108,7 +119,12 @@ public:
     QLabel* settingsMessage() const { return label11_; }
     QLabel* advancedMessage() const { return label16_; }
     QCheckBox* dateCheck() const { return dateCheck_; }
-    class QToolButton* downloadButton() const { return download_; }
+    QToolButton* downloadButton() const { return download_; }
+    QComboBox* ovalModel() const { return comboOvals_; }   // ComboBoxOvals
+    QComboBox* magEpoch() const { return magEpoch_; }      // MagEpoch
+    QCheckBox* showPaxton() const { return showPaxton_; }        // "Zhang Paxton (2008)"
+    // Places the station editor at the top of the "Settings" page.
+    void setStationEditor(QWidget* editor);
     QDateEdit* dateEdit() const { return dateEdit_; }
     QTimeEdit* timeEdit() const { return timeEdit_; }
 
@@ -127,7 +143,11 @@ private:
     QCheckBox* dateCheck_;
     QDateEdit* dateEdit_;
     QTimeEdit* timeEdit_;
-    class QToolButton* download_;
+    QToolButton* download_;
+    QComboBox* comboOvals_;
+    QComboBox* magEpoch_;
+    QCheckBox* showPaxton_;
+    QVBoxLayout* page1Layout_;
 };
 
 }  // namespace velmora

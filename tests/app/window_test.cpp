@@ -289,3 +289,145 @@ TEST_F(WindowTest, AlertFailureDisablesTheButton) {
     EXPECT_FALSE(w.findChild<QToolButton*>("Image45")->isVisible());
     EXPECT_TRUE(w.findChild<QLabel*>("Image43")->isVisible());
 }
+
+// --- settings folder, stations and ovals in the window ----------------------
+
+#include <QComboBox>
+
+#include "app/stationeditor.h"
+
+TEST_F(WindowTest, FreshFolderGetsTheBuiltInFiles) {
+    QDir(dataDir.path()).removeRecursively();
+    MainWindow w;
+    for (const char* name : {"VLMRINID", "VLMRLOCA", "VLMRFCST", "VLMRCAM"}) {
+        QFile res(QString(":/defaults/") + name);
+        ASSERT_TRUE(res.open(QIODevice::ReadOnly)) << name;
+        QFile file(dataDir.path() + "/" + name + ".txt");
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << name;
+        EXPECT_EQ(file.readAll(), res.readAll()) << name;  // byte for byte
+    }
+    EXPECT_TRUE(QFile::exists(dataDir.path() + "/VLMRHOST.txt"));
+    // The default settings select Longyearbyen.
+    EXPECT_EQ(w.Station().StationName, "Longyearbyen");
+    EXPECT_NEAR(static_cast<double>(w.Observer().ObserverLatitude), 78.15, 1e-9);
+    EXPECT_EQ(w.Stations().size(), 20u);
+}
+
+TEST_F(WindowTest, SettingsSurviveARestart) {
+    WriteHosts(dataDir.path(), RefusedServer());
+    {
+        MainWindow w;
+        w.show();
+        Pump(100);
+        w.Timer().stop();
+        w.Editor().SelectItem(8);  // Tromso
+        w.findChild<QComboBox*>("ComboBoxOvals")->setCurrentIndex(1);
+        emit w.findChild<KpGaugeWidget*>("Image7")->kpChosen(6.0, true);
+        w.close();
+    }
+    MainWindow again;
+    EXPECT_EQ(again.Station().StationName, "Tromso");
+    EXPECT_EQ(again.findChild<QComboBox*>("ComboBoxOvals")->currentIndex(), 1);
+    EXPECT_NEAR(static_cast<double>(again.Kp().Kp), 6.0, 1e-9);
+}
+
+TEST_F(WindowTest, HeavyRefreshBuildsTheOvalsAndEpochsMoveThePoles) {
+    WriteHosts(dataDir.path(), RefusedServer());
+    MainWindow w;
+    w.show();
+    Pump(100);
+    w.Timer().stop();
+    Ticks(w, 3);
+    ASSERT_EQ(w.Ovals().NorthOvalPoints.size(), 482u);
+    ASSERT_EQ(w.Ovals().SouthOvalPoints.size(), 482u);
+    EXPECT_GT(w.Ovals().NorthOvalPoints[0].latitude, 40.0f);
+    EXPECT_LT(w.Ovals().SouthOvalPoints[0].latitude, -40.0f);
+    const double before = w.Stations()[1].latitude;
+    w.findChild<QComboBox*>("MagEpoch")->setCurrentIndex(2);  // 1965
+    EXPECT_NE(w.Stations()[1].latitude, before);
+    EXPECT_EQ(w.Frame().MagEpoch, 2);
+    // The star catalogue is built when the sky tab is first shown.
+    EXPECT_FALSE(w.Catalogue().StarsReady);
+    w.findChild<QTabWidget*>("TabControl1")->setCurrentIndex(2);
+    EXPECT_TRUE(w.Catalogue().StarsReady);
+    EXPECT_EQ(w.findChild<QLabel*>("RecText5")->text().toStdString(), "89 Constellations with 705 Stars");
+}
+
+// --- all-sky cameras ------------------------------------------------------------
+
+namespace {
+std::string CameraFile(const QString& page, int operational) {
+    return "Longyearbyen\n78.150000 \n16.040000 \n" + std::to_string(operational) + " \n" + page.toStdString() +
+           "\nKevo\n69.760000 \n27.010000 \n0 \nhttps://example.org/kev.html\n";
+}
+}  // namespace
+
+TEST_F(WindowTest, CameraListRefreshAndButton) {
+    test::HttpServer server;
+    server.serveIndex();
+    server.setBody("/cams/lyr.html", "<html>live</html>");
+    const QString page = server.baseUrl() + "/cams/lyr.html";
+    server.setBody("/Quicklooks/Orbelin/ALLSKY/VLMRCAM.txt", QByteArray::fromStdString(CameraFile(page, 1)));
+    WriteHosts(dataDir.path(), server.baseUrl());
+    MainWindow w;
+    std::vector<QUrl> opened;
+    w.SetUrlOpener([&](const QUrl& u) { opened.push_back(u); });
+    w.show();
+    Pump(100);
+    w.Timer().stop();
+    Ticks(w, 11);  // the camera list is fetched on the eleventh tick
+    QElapsedTimer t;
+    t.start();
+    while (w.Cameras().size() != 2 && t.elapsed() < 5000) Pump(20);
+    ASSERT_EQ(w.Cameras().size(), 2u);
+    std::string saved;
+    ReadSmallFile((dataDir.path() + "/VLMRCAM.txt").toStdString(), saved);
+    EXPECT_NE(saved.find("/cams/lyr.html"), std::string::npos);
+
+    // At Longyearbyen on the sky tab the operational camera's button shows.
+    w.findChild<QTabWidget*>("TabControl1")->setCurrentIndex(2);
+    Ticks(w, 1);
+    auto* button = w.findChild<QToolButton*>("Image60");
+    ASSERT_TRUE(button->isVisible());
+    for (int click = 0; click < 2; ++click) {
+        w.Image60Click();
+        t.restart();
+        while (!button->isEnabled() && t.elapsed() < 5000) Pump(20);
+        EXPECT_TRUE(button->isEnabled());
+    }
+    ASSERT_EQ(opened.size(), 1u);  // the page opens once per run
+    EXPECT_EQ(opened[0].toString(), page);
+
+    // An unreachable page says so and leaves the button disabled.
+    server.set("/cams/lyr.html", test::Route{404, "gone"});
+    w.Image60Click();
+    t.restart();
+    while (w.findChild<QLabel*>("RecText5")->text() != "No camera connection" && t.elapsed() < 5000) Pump(20);
+    EXPECT_EQ(w.findChild<QLabel*>("RecText5")->text(), "No camera connection");
+    EXPECT_FALSE(button->isEnabled());
+}
+
+TEST_F(WindowTest, BadCameraDownloadsChangeNothing) {
+    test::HttpServer server;
+    server.serveIndex();
+    WriteHosts(dataDir.path(), server.baseUrl());
+    const std::vector<test::Route> faults = {
+        {404, "missing"},
+        {200, "Longyearbyen\n78.15\n"},                                            // incomplete
+        {200, QByteArray::fromStdString(CameraFile("file:///etc/passwd", 1))},     // not a web page
+        {200, QByteArray::fromStdString(CameraFile("https://x.org/a.html", 1)), 0, true},  // cut short
+    };
+    for (const test::Route& fault : faults) {
+        MainWindow w;
+        std::string before;
+        ReadSmallFile((dataDir.path() + "/VLMRCAM.txt").toStdString(), before);
+        const size_t count = w.Cameras().size();
+        server.set("/Quicklooks/Orbelin/ALLSKY/VLMRCAM.txt", fault);
+        w.Download3CamerasAnonymeous();
+        Pump(400);
+        EXPECT_EQ(w.Cameras().size(), count);
+        std::string after;
+        ReadSmallFile((dataDir.path() + "/VLMRCAM.txt").toStdString(), after);
+        EXPECT_EQ(after, before);
+    }
+}
