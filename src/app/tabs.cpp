@@ -1,5 +1,7 @@
 #include "app/tabs.h"
 
+#include "globe/globeview.h"
+
 #include "app/alertbanner.h"
 
 #include <QCheckBox>
@@ -49,7 +51,8 @@ GlobeTab::GlobeTab(QWidget* parent) : ViewTab(kGlobeNames, parent) {
     alert_->setText("!");
     alert_->setToolTip("Alerts and the forecast summary of the data server");
     banner_ = new AlertBanner(this);
-    setView(new PlaceholderView("Globe view"));
+    globeView_ = new GlobeView;
+    setView(globeView_);
 }
 
 void GlobeTab::layoutExtras() {

@@ -31,6 +31,7 @@ private:
 };
 
 class AlertBanner;
+class GlobeView;
 
 class GlobeTab : public ViewTab {
     Q_OBJECT
@@ -38,6 +39,7 @@ public:
     explicit GlobeTab(QWidget* parent = nullptr);
     QToolButton* alertButton() const { return alert_; }
     AlertBanner* banner() const { return banner_; }
+    GlobeView* globeView() const { return globeView_; }
 
 protected:
     void layoutExtras() override;
@@ -45,6 +47,7 @@ protected:
 private:
     QToolButton* alert_ = nullptr;
     AlertBanner* banner_ = nullptr;
+    GlobeView* globeView_ = nullptr;
 };
 
 class SkyTab : public ViewTab {

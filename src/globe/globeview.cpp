@@ -169,10 +169,7 @@ GlobeView::GlobeView(QWidget* parent) : QOpenGLWidget(parent), builder_(scene_) 
     connect(home_, &GlobeButton::clicked, this, &GlobeView::GoHome1);
     connect(zoomIn_, &GlobeButton::clicked, this, &GlobeView::Image3Click);
     connect(zoomOut_, &GlobeButton::clicked, this, &GlobeView::Image4Click);
-    connect(info_, &GlobeButton::clicked, this, [this] {
-        emit infoButtonClicked();
-        if (!infoLink_.isEmpty()) emit infoLinkChanged(infoLink_);
-    });
+    connect(info_, &GlobeButton::clicked, this, &GlobeView::infoButtonClicked);
     connect(sphereToggle_, &GlobeButton::clicked, this, [this] {
         SetShowStars(!showStars_);
         emit celestialSphereToggled(showStars_);
@@ -319,6 +316,13 @@ void GlobeView::BuildScene() {
 }
 
 void GlobeView::InstallTextures(const QString& dataFolder, const SkyCatalogue* catalogue) {
+    SkyCatalogue own;
+    const QDir folder(dataFolder);
+    if (!catalogue && (!QFileInfo::exists(folder.filePath(kStarMapFile)) ||
+                       !QFileInfo::exists(folder.filePath(kAsterismFile)))) {
+        LoadSkyCatalogue(own);
+        catalogue = &own;
+    }
     WriteMissingTextures(dataFolder, catalogue);
     const QDir dir(dataFolder);
     auto setTex = [&](const char* node, const QImage& img) {
@@ -414,7 +418,7 @@ void GlobeView::PlaceSolarSystem(Ephemeris& eph, long double gst, long double ra
     update();
 }
 
-void GlobeView::SetPaxtonImage(const QImage& map) {
+void GlobeView::SetPaxtonImage(const QImage& map, bool fade) {
     auto* n = scene_.find("Paxton");
     if (map.isNull()) {
         QImage empty(2, 1, QImage::Format_ARGB32);
@@ -423,19 +427,18 @@ void GlobeView::SetPaxtonImage(const QImage& map) {
     } else {
         n->material.setImage(map);
     }
-    update();
-}
-
-void GlobeView::SetPaxtonVisible(bool visible) {
-    auto* n = scene_.find("Paxton");
-    const bool wasVisible = n->visible;
-    n->visible = visible;
-    if (visible && !wasVisible) {
+    n->visible = true;
+    if (fade) {
         paxtonAnim_->stop();
         paxtonAnim_->setStartValue(0.0);
         paxtonAnim_->setEndValue(1.0);
         paxtonAnim_->start();
     }
+    update();
+}
+
+void GlobeView::SetPaxtonVisible(bool visible) {
+    scene_.find("Paxton")->visible = visible;
     update();
 }
 

@@ -72,7 +72,10 @@ public:
     ~GlobeView() override;
 
     // ---- state from the application ----
-    void InstallTextures(const QString& dataFolder, const SkyCatalogue* catalogue);
+    // Writes missing textures and loads them once. Without a catalogue the
+    // star and figure maps are drawn from a catalogue built here when their
+    // files are missing.
+    void InstallTextures(const QString& dataFolder, const SkyCatalogue* catalogue = nullptr);
     void SetStartupDone(bool done);
     void SetStation(const QString& name, long double latitude, long double longitude,
                     double viewAltitude);
@@ -85,7 +88,8 @@ public:
     void PlaceSolarSystem(Ephemeris& eph, long double gst, long double raSun, long double declSun,
                           TDateTime clockTime);
     OvalMeshBuilder* OvalMeshes() { return &builder_; }
-    void SetPaxtonImage(const QImage& map);
+    // The intensity map's texture; `fade` starts the 0.5 s fade-in.
+    void SetPaxtonImage(const QImage& map, bool fade = false);
     void SetPaxtonVisible(bool visible);
     // Celestial-sphere toggle (tag of Image34): stars or constellation figures.
     void SetShowStars(bool stars);
