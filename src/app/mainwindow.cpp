@@ -161,6 +161,14 @@ MainWindow::MainWindow(TickEngine::Clock clock, QWidget* parent)
     connect(gv, &GlobeView::celestialSphereToggled, this, [this](bool stars) {
         init_.GlobeBackgroundTag = stars ? 1 : 0;
     });
+    // Double click on the view marker: the first station ("My Location")
+    // takes the view location and becomes the current station.
+    connect(gv, &GlobeView::firstStationRequested, this, [this, gv] {
+        if (stations_.empty()) return;
+        stations_.front().latitude = gv->ObserverLatitude();
+        stations_.front().Longitude = gv->ObserverLongitude();
+        stationEditor_->SelectItem(0);
+    });
     ReadSettingsFolder();
     alerts_.AlertNumber = -1;  // the number read from the file is not used
     ShowForecastTimeInEditors();
@@ -607,6 +615,7 @@ void MainWindow::ApplyStation(const Station_rec& st, bool flyHome) {
         v->relayout();
     }
     if (flyHome) engine_.RequestHeavyRefresh();
+    if (flyHome && engine_.State().StartupState >= 1) gv->GotoButtonClick();
 }
 
 // --- ovals and the intensity map ---------------------------------------------

@@ -15,6 +15,7 @@
 #include <cmath>
 
 #include "astro/bodies.h"
+#include "astro/skytextures.h"
 #include "astro/stars.h"
 #include "astro/timescales.h"
 #include "common/datetime.h"
@@ -344,6 +345,42 @@ TEST_F(GlobeViewTest, ButtonsBrightenOnHover) {
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(zoomIn, &leave);
     QTRY_COMPARE_WITH_TIMEOUT(zoomIn->Opacity(), 0.5, 1000);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GlobeViewTest, StarSphereKeepsTheStarsInTheirDirections) {
+    // A star map with one bright spot at RA 100, Dec 20: after turning the
+    // sphere by the sidereal time it must stand in the direction
+    // GeoToScene(20, 100 - GST).
+    const double ra = 100, dec = 20;
+    QImage map(2048, 1024, QImage::Format_ARGB32);
+    map.fill(Qt::transparent);
+    const QPointF spot = SkyTexturePoint(ra, dec);
+    for (int y = int(spot.y()) - 4; y <= int(spot.y()) + 4; ++y)
+        for (int x = int(spot.x()) - 4; x <= int(spot.x()) + 4; ++x) map.setPixel(x, y, qRgba(255, 255, 255, 255));
+    view->Scene().find("Starmap")->material.setImage(map);
+    view->SetShowStars(true);
+
+    long double lon = WrapAngle(ra - sky.gst, 360.0L);
+    if (lon > 180) lon -= 360;
+    // The camera stands on the far side, 25 degrees off the line.
+    long double camLon = lon + 180 > 180 ? lon - 180 : lon + 180;
+    const FlyToStops s = FlyToStopValues(-dec + 25, camLon, -20);
+    view->Rig() = CameraRig{s.RotationX, s.RotationY, -20};
+    const Vec3 d = GeoToScene(dec, lon, 249);
+    const auto px = view->ProjectToPixels(QVector3D(float(d.x), float(d.y), float(d.z)));
+    ASSERT_TRUE(px.has_value());
+    ASSERT_TRUE(view->rect().contains(px->toPoint()));
+    const QImage img = Frame();
+    EXPECT_GT(qGray(MeanColor(img, *px, 1)), 200);
+    // And not mirrored: 10 degrees of right ascension away it is dark.
+    const Vec3 e = GeoToScene(dec, lon + 10, 249);
+    const auto off = view->ProjectToPixels(QVector3D(float(e.x), float(e.y), float(e.z)));
+    ASSERT_TRUE(off.has_value());
+    EXPECT_LT(qGray(MeanColor(img, *off, 1)), 40);
 }
 
 }  // namespace
