@@ -68,7 +68,9 @@ void BM_GlobeFrame1280x800(benchmark::State& state) {
         f.view->RenderNow();
     }
 }
-BENCHMARK(BM_GlobeFrame1280x800)->Unit(benchmark::kMillisecond)->Iterations(40);
+// The software renderer draws on its own threads: the wall-clock time is
+// the frame time (the CPU column counts only this thread).
+BENCHMARK(BM_GlobeFrame1280x800)->Unit(benchmark::kMillisecond)->Iterations(40)->UseRealTime();
 
 void BM_OvalMeshesStarkov(benchmark::State& state) {
     OvalState st;

@@ -262,9 +262,12 @@ void MainWindow::showEvent(QShowEvent* e) {
 void MainWindow::FormActivate() {
     engine_.State().StartupState = 0;
     EnsureDataFolder();
-    GlobeView* gv = globe_->globeView();
-    gv->InstallTextures(DataFolder(), catalogue_.StarsReady ? &catalogue_ : nullptr);
-    gv->SetShowStars(init_.GlobeBackgroundTag != 0);
+    // The textures (written on a first start, about a second) load right
+    // after the window is on screen, before the first tick.
+    QTimer::singleShot(0, this, [this] {
+        globe_->globeView()->InstallTextures(DataFolder(), catalogue_.StarsReady ? &catalogue_ : nullptr);
+    });
+    globe_->globeView()->SetShowStars(init_.GlobeBackgroundTag != 0);
     PlaceBodies();
     tabs_->setTabEnabled(kTabForecast, false);
     engine_.State().SiteCounter = 0;
