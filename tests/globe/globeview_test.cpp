@@ -384,3 +384,29 @@ TEST_F(GlobeViewTest, StarSphereKeepsTheStarsInTheirDirections) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GlobeViewTest, FlyToStartsFromUnwrappedAnglesAndEndsOnTheStops) {
+    view->Rig() = CameraRig{-725, 1000, -30};
+    QSignalSpy text(view.get(), &GlobeView::viewLocationChanged);
+    view->GotoButtonClick();
+    EXPECT_TRUE(view->FlyToRunning());
+    EXPECT_FALSE(view->Scene().find("Ball4")->visible);
+    ASSERT_GE(text.count(), 1);
+    EXPECT_EQ(text.first().first().toString(), "Tromso");
+    // The flight starts from the unwrapped angles as they are.
+    EXPECT_NEAR(view->Rig().RotationY, 1000, 1e-9);
+    EXPECT_NEAR(view->Rig().RotationX, -725, 1e-9);
+    QTRY_VERIFY_WITH_TIMEOUT(!view->FlyToRunning(), 5000);
+    const FlyToStops s = FlyToStopValues(kTromsoLat, kTromsoLon, -14);
+    EXPECT_NEAR(view->Rig().RotationX, s.RotationX, 1e-9);
+    EXPECT_NEAR(view->Rig().RotationY, s.RotationY, 1e-9);
+    EXPECT_NEAR(view->Rig().Z, -14, 1e-9);
+    EXPECT_TRUE(view->Scene().find("Ball4")->visible);
+    const GeoLocation g = ViewLocationFromCamera(CameraPosition(view->Rig()));
+    EXPECT_NEAR(double(g.Latitude), kTromsoLat, 1e-6);
+    EXPECT_NEAR(double(g.Longitude), kTromsoLon, 1e-6);
+}
+
+}  // namespace
