@@ -52,7 +52,15 @@ GlobeTab::GlobeTab(QWidget* parent) : ViewTab(kGlobeNames, parent) {
     alert_->setToolTip("Alerts and the forecast summary of the data server");
     banner_ = new AlertBanner(this);
     globeView_ = new GlobeView;
-    setView(globeView_);
+    if (GlobeView::OpenGLAvailable()) {
+        setView(globeView_);
+    } else {
+        setView(new PlaceholderView("Globe view (OpenGL is not available)"));
+    }
+}
+
+GlobeTab::~GlobeTab() {
+    if (!globeView_->parent()) delete globeView_;
 }
 
 void GlobeTab::layoutExtras() {

@@ -37,8 +37,11 @@ class GlobeTab : public ViewTab {
     Q_OBJECT
 public:
     explicit GlobeTab(QWidget* parent = nullptr);
+    ~GlobeTab() override;
     QToolButton* alertButton() const { return alert_; }
     AlertBanner* banner() const { return banner_; }
+    // The globe; shown as the tab's view only where OpenGL is available,
+    // otherwise kept off screen (its state still follows the application).
     GlobeView* globeView() const { return globeView_; }
 
 protected:

@@ -178,6 +178,14 @@ GlobeView::GlobeView(QWidget* parent) : QOpenGLWidget(parent), builder_(scene_) 
     BuildScene();
 }
 
+bool GlobeView::OpenGLAvailable() {
+    static const bool available = [] {
+        QOpenGLContext ctx;
+        return ctx.create() && ctx.isValid();
+    }();
+    return available;
+}
+
 GlobeView::~GlobeView() {
     if (glReady_) {
         makeCurrent();
@@ -783,6 +791,11 @@ void GlobeView::mouseMoveEvent(QMouseEvent* e) {
     }
     scene::SceneNode* hit = e->buttons() == Qt::NoButton ? PickAt(pos) : nullptr;
     Ball2Hover(hit && hit->name == "Ball2");
+    // Bodies and their click spheres show a cross cursor.
+    if (hit && hit->name != "Ball2")
+        setCursor(Qt::CrossCursor);
+    else
+        unsetCursor();
 }
 
 void GlobeView::mouseReleaseEvent(QMouseEvent* e) {

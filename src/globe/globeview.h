@@ -71,6 +71,10 @@ public:
     explicit GlobeView(QWidget* parent = nullptr);
     ~GlobeView() override;
 
+    // Whether this platform gives an OpenGL context at all (the off-screen
+    // platform does not); without one the view must not be shown.
+    static bool OpenGLAvailable();
+
     // ---- state from the application ----
     // Writes missing textures and loads them once. Without a catalogue the
     // star and figure maps are drawn from a catalogue built here when their
