@@ -187,6 +187,9 @@ bool GlobeView::OpenGLAvailable() {
 }
 
 GlobeView::~GlobeView() {
+    // The base class destroys the context after this object is gone: the
+    // release below must be the last one.
+    if (context()) disconnect(context(), nullptr, this, nullptr);
     if (glReady_) {
         makeCurrent();
         scene_.release();
