@@ -410,3 +410,25 @@ TEST_F(GlobeViewTest, FlyToStartsFromUnwrappedAnglesAndEndsOnTheStops) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GlobeViewTest, IntensityMapCoversTheGlobeAndFadesIn) {
+    FlyHome();
+    QImage map(360, 180, QImage::Format_ARGB32);
+    map.fill(qRgba(255, 0, 255, 255));
+    view->SetPaxtonImage(map, true);
+    EXPECT_TRUE(view->Scene().find("Paxton")->visible);
+    EXPECT_LT(view->Scene().find("Paxton")->opacity, 0.5f);  // the fade starts at 0
+    QTRY_COMPARE_WITH_TIMEOUT(view->Scene().find("Paxton")->opacity, 1.0f, 3000);
+    const QPointF centre = EarthPixel(50, 10);
+    QRgb c = MeanColor(Frame(), centre, 2);
+    EXPECT_GT(qRed(c), 200);
+    EXPECT_GT(qBlue(c), 200);
+    EXPECT_LT(qGreen(c), 60);
+    view->SetPaxtonVisible(false);
+    c = MeanColor(Frame(), centre, 2);
+    EXPECT_LT(qRed(c), 150);
+}
+
+}  // namespace
