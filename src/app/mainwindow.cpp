@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <algorithm>
+#include <cmath>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDateEdit>
@@ -18,6 +19,11 @@
 #include <QVBoxLayout>
 
 #include <QComboBox>
+#include <QDir>
+#include <QProcess>
+#include <QFileInfo>
+#include <QTextBrowser>
+#include <QTextDocument>
 #include <QDesktopServices>
 #include <QToolButton>
 #include <QUrl>
@@ -27,14 +33,20 @@
 #include "app/datafolder.h"
 #include "app/forecastcontroller.h"
 #include "app/kpgaugewidget.h"
+#include "app/locationsensor.h"
 #include "app/stationeditor.h"
 #include "ovals/paxtonpicture.h"
 #include "net/dataserverclient.h"
 #include "spaceweather/kpplot.h"
+#include "sun/sunday.h"
+#include "sun/sunview.h"
 #include "app/qtdatetime.h"
 #include "app/resizerule.h"
 #include "app/tabs.h"
 #include "globe/globeview.h"
+#include "sky/ovalicon.h"
+#include "sky/ovaliconview.h"
+#include "sky/skyview.h"
 #include "astro/timescales.h"
 #include "common/appformat.h"
 
@@ -112,6 +124,7 @@ MainWindow::MainWindow(TickEngine::Clock clock, QWidget* parent)
 
     ClockState& cs = engine_.State();
     cs.StartupState = -1;
+    infoLink_ = "/wiki/Aurora";  // completed with the encyclopedia's address below
     cs.ManualOverride = false;
     cs.TimeMode = 0;
     cs.ClockTime = engine_.Now();
@@ -128,6 +141,7 @@ MainWindow::MainWindow(TickEngine::Clock clock, QWidget* parent)
     const QString hostFile = DataFolder() + "/" + kHostConfigFileName;
     EnsureHostConfig(hostFile);
     hosts_ = ReadHostConfig(hostFile);
+    infoLink_ = hosts_.encyclopedia + infoLink_;
     ClientOptions net;
     net.connectTimeoutMs = hosts_.connectTimeoutMs;
     net.responseTimeoutMs = hosts_.responseTimeoutMs;
@@ -160,6 +174,15 @@ MainWindow::MainWindow(TickEngine::Clock clock, QWidget* parent)
     });
     connect(gv, &GlobeView::celestialSphereToggled, this, [this](bool stars) {
         init_.GlobeBackgroundTag = stars ? 1 : 0;
+    });
+    // Mouse-up on the globe and the start of a flight redraw the oval icon;
+    // a flight also redraws the sky pictures when the sky tab shows.
+    connect(gv, &GlobeView::ovalIconRequested, this, &MainWindow::MakeOvalIcon);
+    connect(gv, &GlobeView::flyToStarted, this, [this] {
+        if (!catalogue_.StarsReady || tabs_->currentIndex() != kTabSky) return;
+        MakeOvalSkyImage();
+        MakeSkyView();
+        MakePerezAllskyImage();
     });
     // Double click on the view marker: the first station ("My Location")
     // takes the view location and becomes the current station.
@@ -210,6 +233,15 @@ MainWindow::MainWindow(TickEngine::Clock clock, QWidget* parent)
         ShowForecastTimeInEditors();
         Image29Click();
     });
+    // Sun view: a clicked hour becomes the chosen time; the weather button
+    // opens the map for the observer.
+    connect(sun_->view(), &SunView::hourChosen, this, [this](TDateTime t) {
+        TimeOfDay1Click(static_cast<int>(std::lround((t - DateOf(engine_.State().ClockTime)) * 86400.0)));
+    });
+    connect(sun_->view(), &SunView::weatherMapRequested, this, [this] {
+        OpenInBrowser(hosts_.weatherMap + QString::fromStdString(WeatherMapPath(
+                                              observer_.ObserverLatitude, observer_.ObserverLongitude)));
+    });
     connect(settings_->ovalModel(), &QComboBox::currentIndexChanged, this, [this] {
         init_.OvalModelIndex = settings_->ovalModel()->currentIndex();
         engine_.RequestHeavyRefresh();
@@ -221,6 +253,17 @@ MainWindow::MainWindow(TickEngine::Clock clock, QWidget* parent)
         engine_.RequestHeavyRefresh();
     });
     connect(sky_tab_->cameraButton(), &QToolButton::clicked, this, &MainWindow::Image60Click);
+    connect(globe_->infoButton(), &QToolButton::clicked, this, [this] { Image2Click(globe_->infoButton()); });
+    connect(sky_tab_->infoButton(), &QToolButton::clicked, this, [this] { Image2Click(sky_tab_->infoButton()); });
+    connect(info_->videoButton(), &QToolButton::clicked, this, &MainWindow::Image61Click);
+    connect(globe_->snapshotButton(), &QToolButton::clicked, this, &MainWindow::Image24DblClick);
+    connect(info_->browser(), &QTextBrowser::anchorClicked, this, [this](const QUrl& u) {
+        // Links inside the help page stay in the viewer; web addresses go
+        // to the browser.
+        if (u.scheme() == "http" || u.scheme() == "https") OpenInBrowser(u.toString());
+        else if (u.isRelative() || u.isLocalFile()) info_->browser()->setSource(u);
+    });
+    ConnectSkyViews();
     connect(forecast_->plot(), &PictureView::pressed, this, &MainWindow::Image58MouseDown);
     connect(forecast_->webButton(), &QToolButton::clicked, this, &MainWindow::Image68Click);
     connect(globe_->alertButton(), &QToolButton::clicked, this, &MainWindow::Image45Click);
@@ -250,7 +293,7 @@ void MainWindow::ShowStatus(const QString& text) {
 void MainWindow::HandleAppEvent(int oldState, int newState) {
     for (AppEvent e : AppEventsForStateChange(oldState, newState)) {
         ShowStatus(QString::fromStdString(AppEventText(e)));
-        // The sky picture is redrawn on activation once it exists.
+        if (e == AppEvent::BecameActive && tabs_->currentIndex() == kTabSky) MakeSkyView();
     }
 }
 
@@ -261,6 +304,10 @@ void MainWindow::showEvent(QShowEvent* e) {
 
 void MainWindow::FormActivate() {
     engine_.State().StartupState = 0;
+    // Created inactive; nothing in the application activates it.
+    locationSensor_ = new LocationSensor(this);
+    connect(locationSensor_, &LocationSensor::locationChanged, this,
+            &MainWindow::LocationSensor1LocationChanged);
     EnsureDataFolder();
     // The textures (written on a first start, about a second) load right
     // after the window is on screen, before the first tick.
@@ -336,10 +383,13 @@ void MainWindow::Timer1Timer() {
 
 void MainWindow::InitializeViews() {
     ShowStatus("Initializes");
+    if (locationSensor_) locationSensor_->SetActive(false);
     frame_.BuildPoleRotations();
     kp_.DownloadCount = 0;
     if (init_.GlobeBackgroundTag == 0) EnsureStarCatalogue();
     MakeOvalsByModel();
+    MakeOvalIcon();
+    MakeOvalSkyImage();
     ForecastChange();
 }
 
@@ -422,16 +472,24 @@ void MainWindow::ForecastRefresh() {
 
 void MainWindow::DeferredDownloads() {
     Download3CamerasAnonymeous();
+    if (init_.AutoSnapshot == 1) Image24DblClick();
 }
 
 void MainWindow::HeavyRefresh() {
     if (!engine_.State().ManualOverride && GetCurrentKp3Day(kp_, engine_.Now())) ForecastChange();
     MakeOvalsByModel();
+    MakeOvalIcon();
+    MakeOvalSkyImage();
     ShootPaxtonIfEnabled();
+    if (tabs_->currentIndex() == kTabSun) ComputeSunMoonDay();
+    if (tabs_->currentIndex() == kTabSky) MakePerezAllskyImage();
 }
 void MainWindow::EveryTickViews() {
     globe_->globeView()->SetStartupDone(engine_.State().StartupState > 0);
-    if (tabs_->currentIndex() == kTabSky) UpdateCameraButton();
+    if (tabs_->currentIndex() == kTabSky) {
+        UpdateCameraButton();
+        MakeSkyView();
+    }
 }
 
 void MainWindow::ExpireMessages() {
@@ -441,15 +499,64 @@ void MainWindow::ExpireMessages() {
     }
 }
 
-void MainWindow::SnapshotStep() {}
+void MainWindow::SnapshotStep() {
+    ClockState& s = engine_.State();
+    if (!snapshotOn_ || !kp_.ForecastValid || SecondsOfDay(s.ClockTime) % 15 != 0) return;
+    TakeSnapshot();
+    const int stations = static_cast<int>(stations_.size());
+    if (s.SiteCounter >= stations) {
+        s.TabCounter = (s.TabCounter + 1) % 4;
+        tabs_->setCurrentIndex(s.TabCounter + 1);  // GLOBE, SKY, SUN, FCST in turn
+        const QString script = SnapshotFolder() + "/Transfer.sh";
+        if (tabs_->currentIndex() == kTabForecast && QFileInfo::exists(script)) {
+            // The user's own script, started as a program (never through a
+            // shell command line) and not waited for.
+            QProcess::startDetached(script, {}, SnapshotFolder());
+        }
+        s.SiteCounter = 0;
+    }
+    if (stations > 0) {
+        stationEditor_->SelectItem(std::min(s.SiteCounter, stations - 1));
+        stationEditor_->ComboSiteBoxChange(nullptr);
+    }
+    if (tabs_->currentIndex() == kTabForecast) s.SiteCounter = stations;  // photographed once
+    ++s.SiteCounter;
+}
 
 // --- handlers -------------------------------------------------------------
 
 void MainWindow::TabControl1Change(int index) {
     if (engine_.State().StartupState < 1) return;
     if (index == kTabSky || index == kTabSettings) EnsureStarCatalogue();
+    MakeOvalIcon();
+    if (index == kTabSky || index == kTabSettings) MakeOvalSkyImage();
+    if (index == kTabSky) MakeSkyView();
     if (index == kTabForecast && tabs_->isTabEnabled(kTabForecast) && kp_.ForecastValid) Make3DayKpPlot();
+    if (index == kTabInfo && !helpLoaded_) {
+        LoadHELP();
+        info_->footer()->show();
+    }
     if (index == kTabSettings) settings_->ShowFirstPage();
+    if (index == kTabSun) ComputeSunMoonDay();
+    if (index == kTabSky) MakePerezAllskyImage();
+}
+
+void MainWindow::ComputeSunMoonDay() {
+    SunViewInput in;
+    in.Eph = eph_;
+    in.Latitude = observer_.ObserverLatitude;
+    in.Longitude = observer_.ObserverLongitude;
+    in.ClockTime = engine_.State().ClockTime;
+    in.StationLabel = globe_->stationText()->text();  // Text2
+    in.Kp = kp_.Kp;
+    sun_->view()->ComputeSunMoonDay(in);
+}
+
+void MainWindow::MakePerezAllskyImage() {
+    // The dome is computed off the main thread from a copy of the body table;
+    // the sky view shows PerezAllskyImage() under its stars.
+    SharedSunDome().MakePerezAllskyImage(eph_, observer_.ObserverLatitude, observer_.ObserverLongitude,
+                                         engine_.State().ClockTime);
 }
 
 void MainWindow::SetTimeSliders(TDateTime t) {
@@ -545,6 +652,7 @@ void MainWindow::ReadSettingsFolder() {
     stations_ = std::move(st.Stations);
     cameras_ = std::move(st.Cameras);
     init_ = st.Init.Values;
+    sky_tab_->skyView()->setFigureLinesTag(init_.SkyFigureTag);
     ReadForecastCopy();
 
     kp_.Kp = init_.Kp;
@@ -660,6 +768,11 @@ void MainWindow::EnsureStarCatalogue() {
     ShowStatus("Installs BSC5 data ...please wait");
     const SkyCatalogueLoad load = LoadSkyCatalogue(catalogue_);
     if (!load.Status.empty()) ShowStatus(QString::fromStdString(load.Status));
+    QComboBox* chooser = settings_->asterismChooser();
+    const QSignalBlocker block(chooser);
+    chooser->clear();
+    for (const std::string& item : load.ChooserItems) chooser->addItem(QString::fromStdString(item));
+    chooser->setCurrentIndex(load.ChooserIndex);
 }
 
 void MainWindow::OpenInBrowser(const QString& url) {
@@ -669,6 +782,236 @@ void MainWindow::OpenInBrowser(const QString& url) {
     const QUrl u(url);
     if (urlOpener_) urlOpener_(u);
     else QDesktopServices::openUrl(u);
+}
+
+void MainWindow::LocationSensor1LocationChanged(double latitude, double longitude, double altitude) {
+    const LocationFixResult r = locationTracker_.LocationSensor1LocationChanged(
+        stations_, latitude, longitude, altitude, engine_.State().StartupState == 1);
+    if (r.StationMoved) stationEditor_->ComboSiteBoxChange(nullptr);
+}
+
+// --- snapshots -------------------------------------------------------------------
+
+void MainWindow::Image24DblClick() {
+    snapshotOn_ = !snapshotOn_;
+    globe_->snapshotButton()->setText(snapshotOn_ ? "..." : ".");
+    if (snapshotOn_) {
+        engine_.State().SiteCounter = 0;
+        engine_.State().TabCounter = 0;
+    }
+}
+
+namespace {
+// A station name as part of a file name: letters, digits, blanks, "-" and
+// "_" stay; anything else (path separators, dots, quotes) becomes "_".
+QString SafeFilePart(const QString& name) {
+    QString out;
+    for (const QChar c : name) out += (c.isLetterOrNumber() || c == ' ' || c == '-' || c == '_') ? c : QChar('_');
+    return out.isEmpty() ? QString("station") : out;
+}
+}  // namespace
+
+void MainWindow::HideOverlayButtons() {
+    static const char* names[] = {"Image1",  "Image2",  "Image3",  "Image4",  "Image34",
+                                  "Image45", "Image61", "Image12", "Image20", "Image21",
+                                  "Image22", "Image28", "Image52", "Image67", "Image68", "Image24"};
+    hiddenForSnapshot_.clear();
+    for (const char* n : names)
+        for (QWidget* w : findChildren<QWidget*>(n))
+            if (!w->isHidden()) {
+                w->hide();
+                hiddenForSnapshot_.push_back(w);
+            }
+}
+
+void MainWindow::ShowOverlayButtons() {
+    for (QWidget* w : hiddenForSnapshot_) w->show();
+    hiddenForSnapshot_.clear();
+}
+
+bool MainWindow::TakeSnapshot() {
+    const int tab = tabs_->currentIndex();
+    QString file;
+    const QString station = SafeFilePart(QString::fromStdString(station_.StationName));
+    switch (tab) {
+        case kTabGlobe: file = station + ".jpg"; break;
+        case kTabSky: file = station + "asc.jpg"; break;
+        case kTabSun: file = station + "sun.jpg"; break;
+        case kTabForecast:
+            if (!tabs_->isTabEnabled(kTabForecast)) return false;
+            file = "NOAAfcst.jpg";
+            break;
+        default: return false;
+    }
+    bool ok = QDir().mkpath(SnapshotFolder());
+    if (ok) {
+        HideOverlayButtons();
+        const QPixmap whole = grab();
+        ShowOverlayButtons();
+        const int top = tabs_->tabBar()->height();
+        QImage below(whole.width(), whole.height() - top, QImage::Format_RGB32);
+        below.fill(Qt::black);
+        {
+            QPainter p(&below);
+            p.drawPixmap(0, 0, whole, 0, top, whole.width(), whole.height() - top);
+        }
+        ok = below.save(SnapshotFolder() + "/" + file, "JPG");
+    }
+    if (!ok) globe_->statusText()->setText("Failed to Snapshot");
+    return ok;
+}
+
+// --- info tab and outside pages ----------------------------------------------
+
+void MainWindow::LoadHELP() {
+    EnsureDataFolder();
+    const QString page = DataFolder() + "/web86com.html";
+    if (!QFileInfo::exists(page)) {
+        for (int n = 1; n <= 19; ++n)
+            InstallResourceFile(QString(":/help/PngImage_%1").arg(n), QString("Figure%1j.png").arg(n));
+        InstallResourceFile(":/help/WEB", "web86com.html");
+    }
+    info_->loadingLabel()->setText("file://" + page);
+    info_->browser()->setSearchPaths({DataFolder()});
+    info_->browser()->setSource(QUrl::fromLocalFile(page));
+    helpLoaded_ = true;
+    // WebBrowser1DidFinishLoad: the first completed load replaces the label.
+    if (!info_->browser()->document()->isEmpty() && info_->browser()->isHidden()) {
+        info_->loadingLabel()->hide();
+        info_->browser()->show();
+    }
+}
+
+void MainWindow::Image2Click(QObject* sender) {
+    QToolButton* globeInfo = globe_->infoButton();
+    if (!globeInfo->isEnabled()) return;
+    const QString link = infoLink_;
+    const bool fromVideo = sender == info_->videoButton();
+    client_->CheckReachable(QUrl(link), [this, link, fromVideo](bool reachable) {
+        if (reachable) {
+            if (!openedPages_.Contains(link.toStdString())) {
+                OpenInBrowser(link);
+                openedPages_.Add(link.toStdString());
+            }
+            if (fromVideo) info_->footer()->hide();
+            return;
+        }
+        for (QLabel* l : {globe_->statusText(), sky_tab_->statusText(), info_->footerText()}) l->setText("No Internet");
+        globe_->infoButton()->setEnabled(false);
+        sky_tab_->infoButton()->setEnabled(false);
+        info_->videoButton()->setEnabled(false);
+        globe_->warningIcon()->show();
+    });
+}
+
+void MainWindow::Image61Click() {
+    infoLink_ = hosts_.demoVideo;
+    Image2Click(info_->videoButton());
+}
+
+QString WeatherAddress(const QString& host, long double latitude, long double longitude) {
+    return host + "/en/map/weather/" + QString::fromStdString(AppFormat::Fixed(latitude, 4, 3)) + "," +
+           QString::fromStdString(AppFormat::Fixed(longitude, 4, 3));
+}
+
+void MainWindow::Image67Click() {
+    infoLink_ = WeatherAddress(hosts_.weatherMap, observer_.ObserverLatitude, observer_.ObserverLongitude);
+    Image2Click(nullptr);
+}
+
+// --- sky view and oval icon ---------------------------------------------------
+
+void MainWindow::ConnectSkyViews() {
+    SkyView* sky = sky_tab_->skyView();
+    sky->setSources(&eph_, &catalogue_);
+    connect(sky, &SkyView::statusText, this, [this](const QString& t) {
+        sky_tab_->statusText()->setText(t);
+    });
+    connect(sky, &SkyView::stateTextChanged, this, [this](const QString& t) {
+        QLabel* l = sky_tab_->stormText();
+        if (l->text() == t && l->isVisible() == !t.isEmpty()) return;
+        l->setText(t);
+        l->setVisible(!t.isEmpty());
+        sky_tab_->relayout();
+    });
+    connect(sky, &SkyView::openLink, this, [this](const QString& path) {
+        const QString base = path.startsWith("/wiki/") ? hosts_.encyclopedia : hosts_.satelliteInfo;
+        OpenInBrowser(base + path);
+    });
+    connect(sky, &SkyView::figureLinesToggled, this, [this](int tag) { init_.SkyFigureTag = tag; });
+    connect(sky, &SkyView::catalogueNeeded, this, &MainWindow::EnsureStarCatalogue);
+    connect(sky, &SkyView::backToStation, this, [this] {
+        if (station_.StationName.empty()) return;
+        observer_.ObserverLatitude = station_.StationLatitude;
+        observer_.ObserverLongitude = station_.StationLongitude;
+        globe_->globeView()->GotoButtonClick();  // the globe's home button does the same
+        engine_.RequestHeavyRefresh();
+        MakeSkyView();
+    });
+    connect(globe_->ovalIcon(), &OvalIconView::clicked, this, &MainWindow::Image10Click);
+    connect(sky, &SkyView::figureHighlighted, this, [this](int index, const QString& info) {
+        QComboBox* chooser = settings_->asterismChooser();
+        if (index >= 0 && index < chooser->count()) {
+            const QSignalBlocker block(chooser);
+            chooser->setCurrentIndex(index);
+        }
+        settings_->asterismInfo()->setText(QString(info).replace('\r', '\n'));
+    });
+    connect(settings_->asterismChooser(), &QComboBox::currentIndexChanged, this,
+            &MainWindow::ComboBoxAsterismChange);
+}
+
+void MainWindow::MakeSkyView() {
+    SkyView* sky = sky_tab_->skyView();
+    if (!catalogue_.StarsReady || sky->gestureActive()) return;
+    SkyViewInput in = sky->input();
+    in.ObserverLatitude = observer_.ObserverLatitude;
+    in.ObserverLongitude = observer_.ObserverLongitude;
+    in.ClockTime = engine_.State().ClockTime;
+    in.Kp = static_cast<double>(kp_.Kp);
+    sky->setInput(in);
+    sky->MakeSkyView();
+}
+
+void MainWindow::MakeOvalIcon() {
+    OvalIconInput in;
+    in.ObserverLatitude = observer_.ObserverLatitude;
+    in.ObserverLongitude = observer_.ObserverLongitude;
+    in.ClockTime = engine_.State().ClockTime;
+    in.Kp = static_cast<double>(kp_.Kp);
+    in.NorthOvalPoints = &ovals_.NorthOvalPoints;
+    in.SouthOvalPoints = &ovals_.SouthOvalPoints;
+    const OvalIconResult r = velmora::MakeOvalIcon(in, eph_);
+    const QString chance = QString::fromStdString(r.ChanceText);
+    globe_->ovalIcon()->setIcon(r.Image, QString::fromStdString(r.CoverageText), chance);
+    sky_tab_->skyView()->setAuroraChanceText(chance);
+}
+
+void MainWindow::MakeOvalSkyImage() {
+    OvalSkyInput in;
+    in.ObserverLatitude = observer_.ObserverLatitude;
+    in.ObserverLongitude = observer_.ObserverLongitude;
+    in.ClockTime = engine_.State().ClockTime;
+    in.NorthOvalPoints = &ovals_.NorthOvalPoints;
+    in.SouthOvalPoints = &ovals_.SouthOvalPoints;
+    sky_tab_->skyView()->setOverlay(velmora::MakeOvalSkyImage(in, eph_));
+}
+
+void MainWindow::ComboBoxAsterismChange(int index) {
+    if (tabs_->currentIndex() != kTabSettings || !catalogue_.StarsReady || index < 0) return;
+    const std::string name = settings_->asterismChooser()->itemText(index).toStdString();
+    if (ChooseFigure(catalogue_, name) < 0) return;
+    // The lidar target of the globe view follows the star once the globe
+    // has one; its description goes to the globe's status line.
+    const StarTargetInfo target = StarTarget(catalogue_, catalogue_.SelectedStarHD, sky_.GST);
+    if (target.Found) globe_->statusText()->setText(QString::fromStdString(target.Description));
+}
+
+void MainWindow::Image10Click() {
+    tabs_->setCurrentIndex(kTabSky);
+    const int figures = FigureCount(catalogue_), stars = StarCount(catalogue_);
+    if (figures > 0 && stars > 0)
+        ShowStatus(QString::number(figures) + " Constellations with " + QString::number(stars) + " Stars");
 }
 
 // --- all-sky cameras ----------------------------------------------------------

@@ -16,6 +16,7 @@
 #include "ovals/ovals.h"
 #include "ovals/paxton.h"
 #include "sites/cameras.h"
+#include "sites/location.h"
 #include "sites/settingsfiles.h"
 #include "sites/stations.h"
 #include "spaceweather/alerts.h"
@@ -30,11 +31,15 @@ class DataServerClient;
 class ForecastController;
 class GlobeTab;
 class StationEditor;
+class LocationSensor;
 class SkyTab;
 class SunTab;
 class ForecastTab;
 class InfoTab;
 class SettingsTab;
+
+// The weather-map page for a position: ".../en/map/weather/78.150,16.040".
+QString WeatherAddress(const QString& host, long double latitude, long double longitude);
 
 enum TabIndex { kTabSettings = 0, kTabGlobe = 1, kTabSky = 2, kTabSun = 3, kTabForecast = 4, kTabInfo = 5 };
 
@@ -82,6 +87,26 @@ public:
     void MakeOvalsByModel();
     void ShootPaxtonIfEnabled();
     void MagEpochChange(int index);
+    // Snapshots of every view for every station.
+    void Image24DblClick();
+    bool SnapshotCycleOn() const { return snapshotOn_; }
+    bool TakeSnapshot();
+    void HideOverlayButtons();
+    void ShowOverlayButtons();
+
+    // Info tab and outside pages.
+    void LoadHELP();
+    void Image2Click(QObject* sender = nullptr);
+    void Image61Click();
+    void Image67Click();
+    bool HelpLoaded() const { return helpLoaded_; }
+    const QString& InfoLink() const { return infoLink_; }
+    void SetInfoLink(const QString& link) { infoLink_ = link; }
+
+    // The location sensor (inactive unless a platform layer activates it).
+    LocationSensor& Sensor() { return *locationSensor_; }
+    void LocationSensor1LocationChanged(double latitude, double longitude, double altitude);
+
     // All-sky cameras.
     void Download3CamerasAnonymeous();
     void UpdateCameraButton();
@@ -95,6 +120,12 @@ public:
 
     // Builds the star catalogue once ("Installs BSC5 data ...please wait").
     void EnsureStarCatalogue();
+    // Sky view, aurora overlay and oval icon for the observer and clock time.
+    void MakeSkyView();
+    void MakeOvalIcon();
+    void MakeOvalSkyImage();
+    void Image10Click();
+    void ComboBoxAsterismChange(int index);
     const Ephemeris& Bodies() const { return eph_; }
     QTabWidget* Tabs() const { return tabs_; }
     QTimer& Timer() { return timer1_; }
@@ -129,8 +160,12 @@ private:
     void FormCloseQuery();
     void HandleAppEvent(int oldState, int newState);
     void TabControl1Change(int index);
+    // Sun view: the day table and plot, the dome under the sky picture.
+    void ComputeSunMoonDay();
+    void MakePerezAllskyImage();
     void Delay(int seconds);
     void ApplyStation(const Station_rec& st, bool flyHome);
+    void ConnectSkyViews();
 
     void SetTimeSliders(TDateTime t);
     void UpdateKpTexts();
@@ -177,6 +212,12 @@ private:
     PaxtonFade paxtonFade_;
     StationEditor* stationEditor_ = nullptr;
     OpenedPages openedPages_;
+    QString infoLink_;
+    bool snapshotOn_ = false;
+    std::vector<QWidget*> hiddenForSnapshot_;
+    bool helpLoaded_ = false;
+    LocationSensor* locationSensor_ = nullptr;
+    LocationTracker locationTracker_;
     std::function<void(const QUrl&)> urlOpener_;
     int appState_ = -1;
 

@@ -3,6 +3,9 @@
 #include "globe/globeview.h"
 
 #include "app/alertbanner.h"
+#include "sun/sunview.h"
+#include "sky/ovaliconview.h"
+#include "sky/skyview.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -15,6 +18,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTextBrowser>
 #include <QTimeEdit>
 #include <QTimeZone>
 #include <QToolButton>
@@ -39,10 +43,10 @@ void PlaceholderView::paintEvent(QPaintEvent*) {
 
 static const ViewTabNames kGlobeNames{"Text1",   "Text3",      "Text5",  "Text2",
                                       "Text10",  "Rectangle5", "Text15", "TimeOfDay1",
-                                      "Image29", "Image43",    "Image7"};
+                                      "Image29", "Image43",    "Image7",  "Image2"};
 static const ViewTabNames kSkyNames{"RecText5", "RecText2",   "Text4",  "RecText1",
                                     "Rectext6", "Rectangle6", "Text16", "TimeOfDay2",
-                                    "Image30",  "Image44",    "Image9"};
+                                    "Image30",  "Image44",    "Image9",  "Image22"};
 
 GlobeTab::GlobeTab(QWidget* parent) : ViewTab(kGlobeNames, parent) {
     setObjectName("TabItem1");
@@ -51,6 +55,11 @@ GlobeTab::GlobeTab(QWidget* parent) : ViewTab(kGlobeNames, parent) {
     alert_->setText("!");
     alert_->setToolTip("Alerts and the forecast summary of the data server");
     banner_ = new AlertBanner(this);
+    snapshot_ = new QToolButton(this);
+    snapshot_->setObjectName("Image24");
+    snapshot_->setText(".");
+    snapshot_->setToolTip("Snapshots: photograph every view for every station, one picture every 15 s");
+    ovalIcon_ = new OvalIconView(this);
     globeView_ = new GlobeView;
     if (GlobeView::OpenGLAvailable()) {
         setView(globeView_);
@@ -74,9 +83,16 @@ void GlobeTab::layoutExtras() {
         status->move(status->x() + gap, status->y());
     }
     alert_->raise();
+    snapshot_->adjustSize();
+    snapshot_->move(6, timeText()->parentWidget()->y() - snapshot_->height() - 6);
+    snapshot_->raise();
     banner_->setGeometry(0, static_cast<int>(32 * factors().fontY), 32,
                          static_cast<int>(416 * factors().fontY));
     banner_->raise();
+    if (ovalIcon_) {
+        ovalIcon_->move(40, stationText()->y() + stationText()->height() + 6);
+        ovalIcon_->raise();
+    }
 }
 
 SkyTab::SkyTab(QWidget* parent) : ViewTab(kSkyNames, parent) {
@@ -86,7 +102,8 @@ SkyTab::SkyTab(QWidget* parent) : ViewTab(kSkyNames, parent) {
     camera_->setText("Cam");
     camera_->setToolTip("Open the nearby all-sky camera's live picture");
     camera_->hide();
-    setView(new PlaceholderView("All-sky view"));
+    skyView_ = new SkyView;
+    setView(skyView_);
 }
 
 void SkyTab::layoutExtras() {
@@ -105,7 +122,8 @@ SunTab::SunTab(QWidget* parent) : QWidget(parent) {
     setObjectName("TabItem7");
     auto* l = new QVBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);
-    l->addWidget(new PlaceholderView("Sun view"));
+    view_ = new SunView;
+    l->addWidget(view_);
 }
 
 PictureView::PictureView(const char* objectName, QWidget* parent) : QWidget(parent) {
@@ -162,10 +180,30 @@ ForecastTab::ForecastTab(QWidget* parent) : QWidget(parent) {
 InfoTab::InfoTab(QWidget* parent) : QWidget(parent) {
     setObjectName("TabItem4");
     auto* l = new QVBoxLayout(this);
-    auto* loading = new QLabel("Loads information ...");
-    loading->setObjectName("Label56");
-    loading->setAlignment(Qt::AlignCenter);
-    l->addWidget(loading);
+    l->setContentsMargins(0, 0, 0, 0);
+    loading_ = new QLabel("Loads information ...");
+    loading_->setObjectName("Label56");
+    loading_->setAlignment(Qt::AlignCenter);
+    loading_->setWordWrap(true);
+    l->addWidget(loading_, 1);
+    browser_ = new QTextBrowser;
+    browser_->setObjectName("WebBrowser1");
+    browser_->setOpenLinks(false);  // the window decides what may be opened
+    browser_->hide();
+    l->addWidget(browser_, 1);
+    footer_ = new QWidget;
+    footer_->setObjectName("WebInfo");
+    auto* f = new QHBoxLayout(footer_);
+    footerText_ = new QLabel("Youtube demonstration  (20 minutes)");
+    footerText_->setObjectName("Text14");
+    video_ = new QToolButton;
+    video_->setObjectName("Image61");
+    video_->setText("\u25B6");
+    video_->setToolTip("Watch the demonstration video");
+    f->addWidget(footerText_, 1);
+    f->addWidget(video_);
+    footer_->hide();
+    l->addWidget(footer_);
 }
 
 SettingsTab::SettingsTab(QWidget* parent) : QWidget(parent) {
@@ -256,6 +294,15 @@ SettingsTab::SettingsTab(QWidget* parent) : QWidget(parent) {
     mform->addRow("CGM epoch", magEpoch_);
     mform->addRow(showPaxton_);
     v2->addWidget(models);
+    auto* skyBox = new QGroupBox("Sky");
+    auto* sform = new QFormLayout(skyBox);
+    asterism_ = new QComboBox;
+    asterism_->setObjectName("ComboBoxAsterism");
+    asterismInfo_ = new QLabel;
+    asterismInfo_->setObjectName("AsterismInfo");
+    sform->addRow("Constellation", asterism_);
+    sform->addRow(asterismInfo_);
+    v2->addWidget(skyBox);
     v2->addStretch(1);
     label16_ = new QLabel;
     label16_->setObjectName("Label16");

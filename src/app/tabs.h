@@ -11,6 +11,7 @@ class QCheckBox;
 class QComboBox;
 class QToolButton;
 class QVBoxLayout;
+class QTextBrowser;
 class QDateEdit;
 class QLabel;
 class QStackedWidget;
@@ -32,6 +33,8 @@ private:
 
 class AlertBanner;
 class GlobeView;
+class OvalIconView;
+class SkyView;
 
 class GlobeTab : public ViewTab {
     Q_OBJECT
@@ -43,6 +46,10 @@ public:
     // The globe; shown as the tab's view only where OpenGL is available,
     // otherwise kept off screen (its state still follows the application).
     GlobeView* globeView() const { return globeView_; }
+    // Turns the snapshot cycle on and off ("." off, "..." on).
+    QToolButton* snapshotButton() const { return snapshot_; }
+    // The oval icon (Image10 with Text9 and Text7), top left of the view.
+    OvalIconView* ovalIcon() const { return ovalIcon_; }
 
 protected:
     void layoutExtras() override;
@@ -51,6 +58,8 @@ private:
     QToolButton* alert_ = nullptr;
     AlertBanner* banner_ = nullptr;
     GlobeView* globeView_ = nullptr;
+    QToolButton* snapshot_ = nullptr;
+    OvalIconView* ovalIcon_ = nullptr;
 };
 
 class SkyTab : public ViewTab {
@@ -59,18 +68,27 @@ public:
     explicit SkyTab(QWidget* parent = nullptr);
     // The all-sky camera button at the left end of the status line.
     QToolButton* cameraButton() const { return camera_; }
+    // The all-sky picture with its compass, menu and boxes.
+    SkyView* skyView() const { return skyView_; }
 
 protected:
     void layoutExtras() override;
 
 private:
     QToolButton* camera_ = nullptr;
+    SkyView* skyView_ = nullptr;
 };
+
+class SunView;
 
 class SunTab : public QWidget {
     Q_OBJECT
 public:
     explicit SunTab(QWidget* parent = nullptr);
+    SunView* view() const { return view_; }
+
+private:
+    SunView* view_;
 };
 
 // Shows one picture scaled to fit, keeping its aspect; reports clicks in
@@ -108,10 +126,24 @@ private:
     QToolButton* web_;
 };
 
+// The help document in an embedded viewer, with a footer linking to the
+// demonstration video.
 class InfoTab : public QWidget {
     Q_OBJECT
 public:
     explicit InfoTab(QWidget* parent = nullptr);
+    QTextBrowser* browser() const { return browser_; }  // WebBrowser1
+    QLabel* loadingLabel() const { return loading_; }           // Label56
+    QWidget* footer() const { return footer_; }                 // WebInfo
+    QLabel* footerText() const { return footerText_; }          // Text14
+    QToolButton* videoButton() const { return video_; }         // Image61
+
+private:
+    QTextBrowser* browser_;
+    QLabel* loading_;
+    QWidget* footer_;
+    QLabel* footerText_;
+    QToolButton* video_;
 };
 
 // Settings: two pages in an inner stack without visible tabs, "Settings"
@@ -129,6 +161,8 @@ public:
     QComboBox* ovalModel() const { return comboOvals_; }   // ComboBoxOvals
     QComboBox* magEpoch() const { return magEpoch_; }      // MagEpoch
     QCheckBox* showPaxton() const { return showPaxton_; }        // "Zhang Paxton (2008)"
+    QComboBox* asterismChooser() const { return asterism_; }     // ComboBoxAsterism
+    QLabel* asterismInfo() const { return asterismInfo_; }       // figure "Name / English name"
     // Places the station editor at the top of the "Settings" page.
     void setStationEditor(QWidget* editor);
     QDateEdit* dateEdit() const { return dateEdit_; }
@@ -144,6 +178,8 @@ signals:
 
 private:
     QStackedWidget* pages_;
+    QComboBox* asterism_ = nullptr;
+    QLabel* asterismInfo_ = nullptr;
     QLabel* label11_;
     QLabel* label16_;
     QCheckBox* dateCheck_;

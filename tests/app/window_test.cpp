@@ -431,3 +431,162 @@ TEST_F(WindowTest, BadCameraDownloadsChangeNothing) {
         EXPECT_EQ(after, before);
     }
 }
+
+#include "app/locationsensor.h"
+
+TEST_F(WindowTest, LocationSensorIsInactiveUntilAPlatformTurnsItOn) {
+    WriteHosts(dataDir.path(), RefusedServer());
+    MainWindow w;
+    w.show();
+    Pump(100);
+    w.Timer().stop();
+    Ticks(w, 1);
+    w.Editor().SelectItem(0);  // "My Location"
+    const double before = w.Stations()[0].latitude;
+    ASSERT_FALSE(w.Sensor().Active());
+    w.Sensor().ReportFix(60.39, 5.32, 12);
+    EXPECT_EQ(w.Stations()[0].latitude, before);  // an inactive sensor reports nothing
+    w.Sensor().SetActive(true);
+    w.Sensor().ReportFix(60.39, 5.32, 12);
+    EXPECT_NEAR(w.Stations()[0].latitude, 60.39, 1e-9);
+    EXPECT_NEAR(static_cast<double>(w.Observer().ObserverLatitude), 60.39, 1e-9);
+}
+
+// --- info tab and outside addresses ---------------------------------------------
+
+#include <QFileInfo>
+#include <QTextBrowser>
+
+TEST_F(WindowTest, HelpIsInstalledOnceAndShown) {
+    WriteHosts(dataDir.path(), RefusedServer());
+    MainWindow w;
+    w.show();
+    Pump(100);
+    w.Timer().stop();
+    Ticks(w, 1);
+    const QString page = dataDir.path() + "/web86com.html";
+    EXPECT_FALSE(QFile::exists(page));
+    auto* tabs = w.findChild<QTabWidget*>("TabControl1");
+    tabs->setCurrentIndex(5);
+    ASSERT_TRUE(w.HelpLoaded());
+    ASSERT_TRUE(QFile::exists(page));
+    for (int n = 1; n <= 19; ++n)
+        EXPECT_TRUE(QFile::exists(dataDir.path() + QString("/Figure%1j.png").arg(n))) << n;
+    auto* browser = w.findChild<QTextBrowser*>("WebBrowser1");
+    EXPECT_TRUE(browser->isVisible());
+    EXPECT_FALSE(w.findChild<QLabel*>("Label56")->isVisible());
+    EXPECT_TRUE(browser->toPlainText().contains("approximations"));
+    // A second visit does not rewrite the files.
+    const QDateTime written = QFileInfo(page).lastModified();
+    QFile::remove(dataDir.path() + "/Figure3j.png");
+    tabs->setCurrentIndex(1);
+    tabs->setCurrentIndex(5);
+    EXPECT_EQ(QFileInfo(page).lastModified(), written);
+    EXPECT_FALSE(QFile::exists(dataDir.path() + "/Figure3j.png"));
+    const QImage shot = w.grab().toImage();
+    shot.save(QString::fromStdString((test::OutputDir("screenshots") / "window-info-tab.png").string()));
+}
+
+TEST_F(WindowTest, InfoButtonOpensEachAddressOnceAndOnlyWebPages) {
+    test::HttpServer server;
+    server.serveIndex();
+    server.setBody("/wiki/Aurora", "aurora");
+    QFile f(dataDir.path() + "/VLMRHOST.txt");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(("data_server = " + server.baseUrl() + "\nencyclopedia = " + server.baseUrl() + "\n").toUtf8());
+    f.close();
+    MainWindow w;
+    std::vector<QUrl> opened;
+    w.SetUrlOpener([&](const QUrl& u) { opened.push_back(u); });
+    w.show();
+    Pump(100);
+    w.Timer().stop();
+    Ticks(w, 1);
+    EXPECT_EQ(w.InfoLink(), server.baseUrl() + "/wiki/Aurora");
+    w.Image2Click(nullptr);
+    Pump(300);
+    w.Image2Click(nullptr);
+    Pump(300);
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(server.hits("/wiki/Aurora"), 2);  // reachability is checked both times
+    // Other schemes never reach the opener.
+    for (const char* bad : {"file:///etc/passwd", "javascript:alert(1)", "ftp://example.org/x"}) w.OpenInBrowser(bad);
+    EXPECT_EQ(opened.size(), 1u);
+    // The weather map of the observer position.
+    EXPECT_EQ(WeatherAddress("https://weather.example", 78.15L, 16.04L),
+              "https://weather.example/en/map/weather/78.150,16.040");
+    // An address that cannot be reached: "No Internet" and the buttons go off.
+    w.SetInfoLink(server.baseUrl() + "/wiki/Nowhere");
+    w.Image2Click(nullptr);
+    QElapsedTimer t;
+    t.start();
+    while (w.findChild<QLabel*>("Text1")->text() != "No Internet" && t.elapsed() < 5000) Pump(20);
+    EXPECT_EQ(w.findChild<QLabel*>("Text1")->text(), "No Internet");
+    EXPECT_EQ(w.findChild<QLabel*>("Text14")->text(), "No Internet");
+    EXPECT_FALSE(w.findChild<QToolButton*>("Image2")->isEnabled());
+    EXPECT_FALSE(w.findChild<QToolButton*>("Image22")->isEnabled());
+    EXPECT_FALSE(w.findChild<QToolButton*>("Image61")->isEnabled());
+}
+
+// --- the snapshot cycle -----------------------------------------------------------
+
+#include <QFileInfo>
+
+TEST_F(WindowTest, SnapshotCycleOnePass) {
+    test::HttpServer server;
+    server.serveIndex();
+    // A clock that moves 15 s per tick, starting on a multiple of 15 s.
+    TDateTime clock = DateOf(NowUT()) + 12.0 / 24;
+    const TDateTime start = DateOf(clock) + std::floor((clock - DateOf(clock)) * 8) / 8 - 0.125;
+    server.setBody("/Quicklooks/Orbelin/Kp3DsDecimal.txt",
+                   QByteArray::fromStdString(test::ServerForecastText(start, test::SampleKp())));
+    WriteHosts(dataDir.path(), server.baseUrl());
+    // Three stations; the last one's name must not escape the folder.
+    QFile st(dataDir.path() + "/VLMRLOCA.txt");
+    ASSERT_TRUE(st.open(QIODevice::WriteOnly));
+    st.write("My Location\n71.0 \n24.0 \n0.0 \n-6.0 \nMagnetic NP\n80.7 \n-72.7 \n0.0 \n-10.0 \n"
+             "../../evil\n69.6 \n18.9 \n0.0 \n-6.0 \n");
+    st.close();
+    QDir().mkpath(dataDir.path() + "/Snapshots");
+    const QString marker = dataDir.path() + "/Snapshots/transfer-ran.txt";
+    QFile script(dataDir.path() + "/Snapshots/Transfer.sh");
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write(("#!/bin/sh\necho ran >> '" + marker + "'\n").toUtf8());
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    MainWindow w([&] { return clock; });
+    w.show();
+    Pump(100);
+    w.Timer().stop();
+    Ticks(w, 1);
+    w.findChild<QToolButton*>("GetKpButton")->click();
+    QElapsedTimer t;
+    t.start();
+    while (!w.Kp().ForecastValid && t.elapsed() < 5000) Pump(20);
+    ASSERT_TRUE(w.Kp().ForecastValid);
+    w.Image24DblClick();
+    ASSERT_TRUE(w.SnapshotCycleOn());
+    EXPECT_EQ(w.findChild<QToolButton*>("Image24")->text(), "...");
+    // One pass: 3 stations on GLOBE, SKY and SUN, then the forecast once.
+    for (int k = 0; k < 12; ++k) {
+        clock += 15.0 / 86400;
+        Ticks(w, 1);
+    }
+    const QString dir = dataDir.path() + "/Snapshots/";
+    for (const char* name : {"My Location", "Magnetic NP", "______evil"}) {
+        for (const char* suffix : {".jpg", "asc.jpg", "sun.jpg"}) {
+            const QString f = dir + name + suffix;
+            EXPECT_TRUE(QFile::exists(f)) << f.toStdString();
+            QImage img(f);
+            EXPECT_FALSE(img.isNull()) << f.toStdString();
+        }
+    }
+    EXPECT_TRUE(QFile::exists(dir + "NOAAfcst.jpg"));
+    EXPECT_FALSE(QFile::exists(dataDir.path() + "/evil.jpg"));
+    t.restart();
+    while (!QFile::exists(marker) && t.elapsed() < 3000) Pump(50);
+    QFile m(marker);
+    ASSERT_TRUE(m.open(QIODevice::ReadOnly));
+    EXPECT_EQ(m.readAll(), "ran\n");  // once per pass
+}

@@ -1,0 +1,164 @@
+#include "sky/ovalicon.h"
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPolygonF>
+#include <cmath>
+#include <vector>
+
+#include "astro/moon.h"
+#include "astro/moonicon.h"
+#include "astro/timescales.h"
+#include "sky/skymodel.h"
+#include "sky/skypictures.h"
+#include "sun/skycolor.h"
+
+namespace velmora {
+
+namespace {
+
+constexpr QRgb kBandGreen = 0xFF008000;
+constexpr QRgb kNoonRed = 0xFFFF0000;
+
+QPointF IconPoint(double az, double el) {
+    const SkyPoint s = ProjectSky(az, el, kOvalIconCentre, kOvalIconCentre, kOvalIconRadius);
+    return {s.x, s.y};
+}
+
+}  // namespace
+
+long double OvalCoverageOf(const QImage& icon) {
+    const QImage img = icon.convertToFormat(QImage::Format_ARGB32);
+    long count = 0;
+    for (int y = 0; y < img.height(); ++y) {
+        const QRgb* row = reinterpret_cast<const QRgb*>(img.constScanLine(y));
+        for (int x = 0; x < img.width(); ++x)
+            if (row[x] == kBandGreen || row[x] == kNoonRed) ++count;
+    }
+    return count / (kPi * kOvalIconRadius * kOvalIconRadius) * 100.0L;
+}
+
+OvalIconResult MakeOvalIcon(const OvalIconInput& in, Ephemeris& eph) {
+    OvalIconResult res;
+    const long double lat = in.ObserverLatitude, lon = in.ObserverLongitude;
+
+    // 1. The Sun and the zenith colour.
+    const AzEl sun = BodyAzEl(eph, kSun, in.ClockTime, lat, lon);
+    res.SunAzimuthNow = sun.Azimuth;
+    res.SunElevationNow = sun.Elevation;
+    res.ZenithSkyColor = DaylightSkyColor(sun.Elevation, sun.Azimuth, 90, 0);
+
+    QImage img(kOvalIconSize, kOvalIconSize, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    const double c = kOvalIconCentre, rho = kOvalIconRadius;
+
+    // 2. Horizon disc.
+    QPolygonF disc;
+    for (int a = 0; a < 360; a += 10) disc << IconPoint(a, 0);
+    const QPen rim(QColor::fromRgba(0xFFFFFFFF), 6);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor::fromRgba(res.ZenithSkyColor));
+    p.setOpacity(0.8);
+    p.drawPolygon(disc);
+    p.setOpacity(1.0);
+    p.setBrush(Qt::NoBrush);
+    p.setPen(rim);
+    p.drawPolygon(disc);
+
+    // 3. Compass ring.
+    QFont font(in.FontFamily);
+    font.setPixelSize(28);
+    p.setFont(font);
+    const QFontMetricsF fm(font);
+    const double w = fm.horizontalAdvance(QStringLiteral("W")), h = fm.height();
+    const double d = std::sqrt(w * w + h * h) / 4;
+    for (int a = 0; a < 360; a += 45) {
+        const bool main = a % 90 == 0;
+        const double L = main ? d : d / 1.5;
+        const double s = std::sin(a * kDeg), co = std::cos(a * kDeg);
+        p.setPen(QPen(QColor::fromRgba(0xFFFFFFFF), 2));
+        p.drawLine(QPointF(c + rho * s, c - rho * co), QPointF(c + (rho + L) * s, c - (rho + L) * co));
+        if (main) {
+            const char* labels[] = {"N", "E", "S", "W"};
+            const QPointF at(c + (rho + 3 * L) * s, c - (rho + 3 * L) * co);
+            p.drawText(QRectF(at.x() - w, at.y() - h, 2 * w, 2 * h), Qt::AlignCenter,
+                       QString::fromLatin1(labels[a / 90]));
+        }
+    }
+
+    // 4. Oval points in this sky.
+    const TOvalPoints* pts = HemisphereOvalPoints(lat, in.NorthOvalPoints, in.SouthOvalPoints);
+    std::vector<QPointF> proj;
+    long double highest = 0;
+    if (pts) {
+        proj.reserve(pts->size());
+        for (const TOvalPoint& o : *pts) {
+            const AzEl ae = OvalPointAzEl(lat, lon, o.latitude, o.Longitude);
+            if (ae.Elevation > highest) {
+                highest = ae.Elevation;
+                res.OvalVisible = true;
+            }
+            proj.push_back(IconPoint(static_cast<double>(ae.Azimuth), static_cast<double>(ae.Elevation)));
+        }
+    }
+    // 5., 6. The band and the noon pieces, without anti-aliasing so that the
+    // coverage counts exactly the filled pixels.
+    const OvalPolygonIndices idx = OvalPolygons(proj.size());
+    if (res.OvalVisible && !idx.Band.empty()) {
+        auto poly = [&](const std::vector<int>& ix) {
+            QPolygonF q;
+            for (int i : ix) q << proj[static_cast<std::size_t>(i)];
+            return q;
+        };
+        p.setRenderHint(QPainter::Antialiasing, false);
+        p.setPen(Qt::NoPen);
+        p.setOpacity(1.0);
+        p.setBrush(QColor::fromRgba(kBandGreen));
+        p.drawPolygon(poly(idx.Band));
+        p.setBrush(QColor::fromRgba(kNoonRed));
+        p.drawPolygon(poly(idx.Noon1));
+        p.drawPolygon(poly(idx.Noon2));
+        p.setRenderHint(QPainter::Antialiasing, true);
+    } else {
+        res.OvalVisible = false;
+    }
+
+    // 7. The rim again, over the oval.
+    p.setOpacity(1.0);
+    p.setBrush(Qt::NoBrush);
+    p.setPen(rim);
+    p.drawPolygon(disc);
+
+    // 8. The Sun.
+    if (sun.Elevation > -1)
+        DrawSmilingSun(p, IconPoint(static_cast<double>(sun.Azimuth), static_cast<double>(sun.Elevation)), in.Kp, 0.6);
+
+    // 9. The Moon.
+    const AzEl moon = BodyAzEl(eph, kMoon, in.ClockTime, lat, lon);
+    res.MoonAzimuth = moon.Azimuth;
+    res.MoonElevation = moon.Elevation;
+    if (moon.Elevation > -1) {
+        const MoonPhaseInfo phase = MoonPhase(in.ClockTime);
+        const QImage icon = MakeMoonIcon(static_cast<double>(eph.Bodies[kMoon].Phase), phase.MoonWaxing,
+                                         static_cast<double>(lat));
+        const QPointF mc = IconPoint(static_cast<double>(moon.Azimuth), static_cast<double>(moon.Elevation));
+        p.setOpacity(1.0);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.drawImage(QRectF(mc.x() - 24, mc.y() - 24, 48, 48), icon);
+    }
+    p.end();
+
+    // 10. Coverage and chance from the finished picture.
+    res.OvalCoverage = OvalCoverageOf(img);
+    res.AuroraChance = AuroraChanceFor(res.OvalCoverage, sun.Elevation);
+    res.CoverageText = std::to_string(std::lround(res.OvalCoverage)) + "%";
+    res.ChanceText = std::to_string(res.AuroraChance) + "%";
+    res.Image = std::move(img);
+    return res;
+}
+
+}  // namespace velmora

@@ -1,0 +1,45 @@
+#pragma once
+// Pictures of the sun view: the elevation plot with its table, the colour
+// of the day under the plot and the daylight dome for the sky view. Main
+// thread only (QPainter on QImage); the colour grids they paint come from
+// sun/sunday.h and may be computed anywhere.
+
+#include <QImage>
+#include <QString>
+#include <vector>
+
+#include "astro/bodies.h"
+#include "sun/sunday.h"
+
+namespace velmora {
+
+struct SunPlotInput {
+    Ephemeris Eph;         // scratch copy for the table's positions
+    long double Kp = 3;    // lengthens the Sun marker's rays
+    QString StationLabel;  // written over the frame
+};
+
+// The 450 x 675 elevation plot: frame, axes, the Sun's and Moon's curves,
+// markers at the selected hour, the -10 degree lines and the table. The
+// selection ring is drawn when `day.PendingClickY` is set; the caller
+// clears it afterwards.
+QImage MakeSunMoonElevationplot(const SunMoonDay& day, SunPlotInput in);
+
+// The 320 x 240 colour-of-the-day picture from a 90 x 30 grid, on the
+// elevation scale whose bottom is `bottom` (cells are 0..90 degrees, below
+// 0 stays transparent).
+constexpr int kDayPictureWidth = 320;
+constexpr int kDayPictureHeight = 240;
+QImage DrawDayColourPicture(const std::vector<TAlphaColor>& grid, int bottom);
+
+// The 640 x 640 daylight dome from a 121 x 31 grid, in the all-sky
+// projection of the sky view (zenith at the centre, north up, east right,
+// horizon radius 640/2.7).
+constexpr int kDomePictureSize = 640;
+QImage DrawDomePicture(const std::vector<TAlphaColor>& grid);
+
+// The sky view's projection of an azimuth and elevation into the 640 x 640
+// picture. Kept here until the sky subsystem's projection can be shared.
+QPointF DomeProject(double azimuth, double elevation);
+
+}  // namespace velmora
