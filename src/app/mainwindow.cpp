@@ -47,6 +47,7 @@
 #include "app/qtdatetime.h"
 #include "app/resizerule.h"
 #include "app/tabs.h"
+#include "globe/globeview.h"
 #include "sky/ovalicon.h"
 #include "sky/ovaliconview.h"
 #include "sky/skyview.h"
@@ -177,6 +178,45 @@ MainWindow::MainWindow(TickEngine::Clock clock, QWidget* parent)
     connect(stationEditor_, &StationEditor::stationApplied, this, &MainWindow::ApplyStation);
     connect(stationEditor_, &StationEditor::messageChanged, this, &MainWindow::SetSettingsMessage);
     connect(stationEditor_, &StationEditor::saveRequested, this, &MainWindow::SaveButtonClick);
+
+    // The globe reports the view location, body texts and the info link.
+    GlobeView* gv = globe_->globeView();
+    gv->SetHosts(hosts_.encyclopedia, hosts_.reverseGeocoding);
+    connect(gv, &GlobeView::viewLocationChanged, this, [this, gv](const QString& text) {
+        observer_.ObserverLatitude = gv->ObserverLatitude();
+        observer_.ObserverLongitude = gv->ObserverLongitude();
+        for (ViewTab* v : {static_cast<ViewTab*>(globe_), static_cast<ViewTab*>(sky_tab_)}) {
+            v->stationText()->setText(text);
+            v->relayout();
+        }
+    });
+    connect(gv, &GlobeView::statusTextChanged, this, [this](const QString& text) {
+        globe_->statusText()->setText(text);
+        globe_->relayout();
+    });
+    connect(gv, &GlobeView::infoButtonClicked, this, [this, gv] {
+        if (!gv->InfoLink().isEmpty()) OpenInBrowser(gv->InfoLink());
+    });
+    connect(gv, &GlobeView::celestialSphereToggled, this, [this](bool stars) {
+        init_.GlobeBackgroundTag = stars ? 1 : 0;
+    });
+    // Mouse-up on the globe and the start of a flight redraw the oval icon;
+    // a flight also redraws the sky pictures when the sky tab shows.
+    connect(gv, &GlobeView::ovalIconRequested, this, &MainWindow::MakeOvalIcon);
+    connect(gv, &GlobeView::flyToStarted, this, [this] {
+        if (!catalogue_.StarsReady || tabs_->currentIndex() != kTabSky) return;
+        MakeOvalSkyImage();
+        MakeSkyView();
+        MakePerezAllskyImage();
+    });
+    // Double click on the view marker: the first station ("My Location")
+    // takes the view location and becomes the current station.
+    connect(gv, &GlobeView::firstStationRequested, this, [this, gv] {
+        if (stations_.empty()) return;
+        stations_.front().latitude = gv->ObserverLatitude();
+        stations_.front().Longitude = gv->ObserverLongitude();
+        stationEditor_->SelectItem(0);
+    });
     ReadSettingsFolder();
     alerts_.AlertNumber = -1;  // the number read from the file is not used
     ShowForecastTimeInEditors();
@@ -294,6 +334,13 @@ void MainWindow::FormActivate() {
     connect(locationSensor_, &LocationSensor::locationChanged, this,
             &MainWindow::LocationSensor1LocationChanged);
     EnsureDataFolder();
+    // The textures (written on a first start, about a second) load right
+    // after the window is on screen, before the first tick.
+    QTimer::singleShot(0, this, [this] {
+        globe_->globeView()->InstallTextures(DataFolder(), catalogue_.StarsReady ? &catalogue_ : nullptr);
+    });
+    globe_->globeView()->SetShowStars(init_.GlobeBackgroundTag != 0);
+    PlaceBodies();
     tabs_->setTabEnabled(kTabForecast, false);
     engine_.State().SiteCounter = 0;
     engine_.State().TabCounter = 0;
@@ -374,7 +421,9 @@ void MainWindow::InitializeViews() {
     rockets_->ComboBoxRocketsChange();
 }
 
-void MainWindow::FlyToStation() {}
+void MainWindow::FlyToStation() {
+    globe_->globeView()->GotoButtonClick();
+}
 
 bool MainWindow::DateBoxChecked() {
     return settings_->dateCheck()->isChecked();
@@ -405,9 +454,13 @@ void MainWindow::UpdateBodies(TDateTime t) {
     sky_.JD = JulianDate(t);
     sky_.GST = GreenwichSiderealTimeDeg(sky_.JD);
     sky_.AST = ApparentSolarTime(sky_.GST, observer_.ObserverLongitude, sky_.RA_Sun);
+    globe_->globeView()->SetSky(eph_, t, sky_.GST, sky_.RA_Sun, sky_.DECL_Sun);
 }
 
-void MainWindow::PlaceBodies() {}
+void MainWindow::PlaceBodies() {
+    globe_->globeView()->PlaceSolarSystem(eph_, sky_.GST, sky_.RA_Sun, sky_.DECL_Sun,
+                                          engine_.State().ClockTime);
+}
 
 void MainWindow::UpdateTexts() {
     const TDateTime t = engine_.State().ClockTime;
@@ -470,6 +523,7 @@ void MainWindow::HeavyRefresh() {
 void MainWindow::EveryTickViews() {
     satellites_->EveryTick(engine_.State().ClockTime, double(observer_.ObserverLatitude),
                            double(observer_.ObserverLongitude), false);
+    globe_->globeView()->SetStartupDone(engine_.State().StartupState > 0);
     if (tabs_->currentIndex() == kTabSky) {
         UpdateCameraButton();
         MakeSkyView();
@@ -711,6 +765,10 @@ void MainWindow::ApplyStation(const Station_rec& st, bool flyHome) {
     // computation; the globe animates the flight once it exists.
     observer_.ObserverLatitude = st.latitude;
     observer_.ObserverLongitude = st.Longitude;
+    GlobeView* gv = globe_->globeView();
+    gv->SetStation(QString::fromStdString(st.Name), st.latitude, st.Longitude,
+                   static_cast<double>(st.ViewAltitude));
+    gv->SetObserver(st.latitude, st.Longitude);
     const QString name = QString::fromStdString(st.Name);
     for (ViewTab* v : {static_cast<ViewTab*>(globe_), static_cast<ViewTab*>(sky_tab_)}) {
         v->stationText()->setText(name);
@@ -718,18 +776,22 @@ void MainWindow::ApplyStation(const Station_rec& st, bool flyHome) {
         v->relayout();
     }
     if (flyHome) engine_.RequestHeavyRefresh();
+    if (flyHome && engine_.State().StartupState >= 1) gv->GotoButtonClick();
 }
 
 // --- ovals and the intensity map ---------------------------------------------
 
 void MainWindow::MakeOvalsByModel() {
     const OvalModel model = settings_->ovalModel()->currentIndex() == 1 ? OvalModel::Soraas : OvalModel::Starkov;
-    MakeOvals(model, ovals_, {kp_.Kp, sky_.GST, sky_.RA_Sun}, frame_);
+    GlobeView* gv = globe_->globeView();
+    gv->SetMagneticPoles(frame_.Poles);
+    MakeOvals(model, ovals_, {kp_.Kp, sky_.GST, sky_.RA_Sun}, frame_, gv->OvalMeshes());
 }
 
 void MainWindow::ShootPaxtonIfEnabled() {
     if (!settings_->showPaxton()->isChecked() || engine_.State().StartupState < 1) {
         paxtonMap_ = QImage();
+        globe_->globeView()->SetPaxtonVisible(false);
         return;
     }
     const PaxtonInputs in{static_cast<double>(kp_.Kp), static_cast<double>(sky_.GST),
@@ -737,7 +799,7 @@ void MainWindow::ShootPaxtonIfEnabled() {
     ShootPaxton(in, this, [this](const QImage& map) {
         // A late map is applied whenever it arrives; a newer one replaces it.
         paxtonMap_ = map;
-        paxtonFade_.TakeFade();
+        globe_->globeView()->SetPaxtonImage(map, paxtonFade_.TakeFade());
     });
 }
 
@@ -932,6 +994,7 @@ void MainWindow::ConnectSkyViews() {
         if (station_.StationName.empty()) return;
         observer_.ObserverLatitude = station_.StationLatitude;
         observer_.ObserverLongitude = station_.StationLongitude;
+        globe_->globeView()->GotoButtonClick();  // the globe's home button does the same
         engine_.RequestHeavyRefresh();
         MakeSkyView();
     });

@@ -1,5 +1,7 @@
 #include "app/tabs.h"
 
+#include "globe/globeview.h"
+
 #include "app/alertbanner.h"
 #include "sun/sunview.h"
 #include "sky/ovaliconview.h"
@@ -59,7 +61,16 @@ GlobeTab::GlobeTab(QWidget* parent) : ViewTab(kGlobeNames, parent) {
     snapshot_->setText(".");
     snapshot_->setToolTip("Snapshots: photograph every view for every station, one picture every 15 s");
     ovalIcon_ = new OvalIconView(this);
-    setView(new PlaceholderView("Globe view"));
+    globeView_ = new GlobeView;
+    if (GlobeView::OpenGLAvailable()) {
+        setView(globeView_);
+    } else {
+        setView(new PlaceholderView("Globe view (OpenGL is not available)"));
+    }
+}
+
+GlobeTab::~GlobeTab() {
+    if (!globeView_->parent()) delete globeView_;
 }
 
 void GlobeTab::layoutExtras() {

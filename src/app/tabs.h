@@ -32,6 +32,7 @@ private:
 };
 
 class AlertBanner;
+class GlobeView;
 class OvalIconView;
 class SkyView;
 
@@ -39,8 +40,12 @@ class GlobeTab : public ViewTab {
     Q_OBJECT
 public:
     explicit GlobeTab(QWidget* parent = nullptr);
+    ~GlobeTab() override;
     QToolButton* alertButton() const { return alert_; }
     AlertBanner* banner() const { return banner_; }
+    // The globe; shown as the tab's view only where OpenGL is available,
+    // otherwise kept off screen (its state still follows the application).
+    GlobeView* globeView() const { return globeView_; }
     // Turns the snapshot cycle on and off ("." off, "..." on).
     QToolButton* snapshotButton() const { return snapshot_; }
     // The oval icon (Image10 with Text9 and Text7), top left of the view.
@@ -52,6 +57,7 @@ protected:
 private:
     QToolButton* alert_ = nullptr;
     AlertBanner* banner_ = nullptr;
+    GlobeView* globeView_ = nullptr;
     QToolButton* snapshot_ = nullptr;
     OvalIconView* ovalIcon_ = nullptr;
 };

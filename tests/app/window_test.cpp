@@ -59,13 +59,18 @@ TEST_F(WindowTest, StartsWithSixTabsAndTicks) {
     QLabel* text5 = w.findChild<QLabel*>("Text5");
     ASSERT_NE(text3, nullptr);
     ASSERT_NE(text5, nullptr);
-    Pump(1300);
+    // The real timer drives the ticks here; start-up work (textures) may
+    // delay the first one, so wait for it rather than for a fixed time.
+    QElapsedTimer waited;
+    waited.start();
+    while (!text3->text().endsWith(" AST") && waited.elapsed() < 8000) Pump(50);
     const QString first = text3->text();
     EXPECT_TRUE(first.endsWith(" AST")) << first.toStdString();
     EXPECT_TRUE(first.contains(" UT\n")) << first.toStdString();
     EXPECT_EQ(text5->text(), "Kp = 3.00");
-    Pump(2200);
-    EXPECT_NE(text3->text(), first) << "the date-time text did not change in two seconds";
+    waited.restart();
+    while (text3->text() == first && waited.elapsed() < 3000) Pump(50);
+    EXPECT_NE(text3->text(), first) << "the date-time text did not change in three seconds";
     EXPECT_GE(w.Engine().State().StartupState, 1);
 
     // A real screenshot of the display, kept in the build folder.
@@ -94,7 +99,10 @@ TEST_F(WindowTest, SnapsBackToTheMinimumSize) {
 TEST_F(WindowTest, ChosenTimeDrivesTheClock) {
     MainWindow w;
     w.show();
-    Pump(1200);  // first tick done
+    Pump(100);
+    w.Timer().stop();
+    w.Timer1Timer();  // the first tick, without waiting for the timer
+    w.Timer().stop();
     ASSERT_GE(w.Engine().State().StartupState, 1);
     // The globe slider at 23:59:59 shows 23:59 and becomes the instant shown.
     w.TimeOfDay1Click(86399);

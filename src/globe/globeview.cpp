@@ -1,0 +1,880 @@
+#include "globe/globeview.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QGestureEvent>
+#include <QMouseEvent>
+#include <QNativeGestureEvent>
+#include <QOpenGLContext>
+#include <QOpenGLExtraFunctions>
+#include <QPainter>
+#include <QPanGesture>
+#include <QPinchGesture>
+#include <QVariantAnimation>
+#include <QWheelEvent>
+
+#include <cmath>
+
+#include "astro/skytextures.h"
+#include "astro/stars.h"
+#include "astro/timescales.h"
+#include "globe/globebutton.h"
+
+static void InitTextureResources() { Q_INIT_RESOURCE(textures); }
+
+namespace velmora {
+
+const char* const kEarthMapFile = "EarthMap_2048x1024.png";
+const char* const kEarthMapNightFile = "EarthMapNight_2048x1024.png";
+const char* const kStarMapFile = "TychoII_2048x1024.png";
+const char* const kAsterismFile = "Asterism_2048x1024.png";
+const char* const kIconFile = "ICON64x64.png";
+
+namespace {
+
+QVector3D Q(const Vec3& v) { return QVector3D(float(v.x), float(v.y), float(v.z)); }
+
+QColor Argb(std::uint32_t c) { return QColor::fromRgba(c); }
+
+const char* const kBodyNodes[kBodyCount] = {"Sun",     "Moon",   "Mercury", "Venus",   "Mars",
+                                            "Jupiter", "Saturn", "Uranus",  "Neptune", "Pluto"};
+
+QImage AppIcon() {
+    QImage img(64, 64, QImage::Format_ARGB32);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    QRadialGradient g(QPointF(26, 24), 34);
+    g.setColorAt(0, QColor(70, 120, 200));
+    g.setColorAt(1, QColor(10, 30, 80));
+    p.setBrush(g);
+    p.setPen(Qt::NoPen);
+    p.drawEllipse(QRectF(4, 4, 56, 56));
+    p.setPen(QPen(QColor(60, 255, 90, 200), 5));
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(QRectF(16, 8, 32, 18));
+    return img;
+}
+
+// Loads a texture from the data folder, falling back to `resource` when
+// the file cannot be read.
+QImage LoadTexture(const QString& path, const QString& resource) {
+    QImage img(path);
+    if (img.isNull() && !resource.isEmpty()) img = QImage(resource);
+    return img;
+}
+
+}  // namespace
+
+QStringList WriteMissingTextures(const QString& dataFolder, const SkyCatalogue* catalogue) {
+    InitTextureResources();
+    QDir().mkpath(dataFolder);
+    QStringList written;
+    auto writeIfMissing = [&](const char* file, const std::function<QImage()>& make) {
+        const QString path = QDir(dataFolder).filePath(file);
+        if (QFileInfo::exists(path)) return;
+        const QImage img = make();
+        if (!img.isNull() && img.save(path, "PNG")) written << file;
+    };
+    writeIfMissing(kEarthMapFile, [] { return QImage(":/textures/EarthMap"); });
+    writeIfMissing(kEarthMapNightFile, [] { return QImage(":/textures/EarthMapNight"); });
+    if (catalogue && !catalogue->StarList.empty())
+        writeIfMissing(kStarMapFile, [&] { return MakeStarMapTexture(*catalogue); });
+    if (catalogue && !catalogue->FigureList.empty())
+        writeIfMissing(kAsterismFile, [&] { return MakeFigureTexture(*catalogue); });
+    writeIfMissing(kIconFile, [] { return AppIcon(); });
+    return written;
+}
+
+// ---- oval meshes --------------------------------------------------------
+
+void GlobeOvalMeshBuilder::SetProtonOvalsVisible(bool visible) {
+    for (const char* n : {"ProtonOvalN", "ProtonOvalS"})
+        if (auto* node = scene_.find(n)) node->visible = visible;
+}
+
+void GlobeOvalMeshBuilder::BuildOvalBand(const OvalBand& band) {
+    const bool north = band.hemisphere() == Hemisphere::North;
+    OvalBandMeshes m = BuildOvalBandMeshes(band);
+    // Noon sector first, then the band.
+    if (auto* cusp = scene_.find(north ? "CuspN" : "CuspS"))
+        cusp->setMesh(std::move(m.Cusp.Vertices), std::move(m.Cusp.Indices));
+    if (auto* oval = scene_.find(north ? "OvalN" : "OvalS"))
+        oval->setMesh(std::move(m.Band.Vertices), std::move(m.Band.Indices));
+}
+
+void GlobeOvalMeshBuilder::BuildProtonOval(const OvalBand& band) {
+    const bool north = band.hemisphere() == Hemisphere::North;
+    OvalMeshData m = BuildProtonOvalMesh(band);
+    if (auto* p = scene_.find(north ? "ProtonOvalN" : "ProtonOvalS"))
+        p->setMesh(std::move(m.Vertices), std::move(m.Indices));
+}
+
+// ---- view ----------------------------------------------------------------
+
+GlobeView::GlobeView(QWidget* parent) : QOpenGLWidget(parent), builder_(scene_) {
+    setObjectName("Viewport3D1");
+    QSurfaceFormat fmt;
+    fmt.setVersion(3, 3);
+    fmt.setProfile(QSurfaceFormat::CoreProfile);
+    fmt.setDepthBufferSize(24);
+    fmt.setSamples(0);
+    setFormat(fmt);
+    setMouseTracking(true);
+    setMinimumSize(64, 64);
+    grabGesture(Qt::PinchGesture);
+    grabGesture(Qt::PanGesture);
+    setAttribute(Qt::WA_AcceptTouchEvents);
+
+    auto makeAnim = [this](std::function<void(double)> apply) {
+        auto* a = new QVariantAnimation(this);
+        a->setDuration(1000);
+        a->setEasingCurve(QEasingCurve::InOutQuad);
+        connect(a, &QVariantAnimation::valueChanged, this, [this, apply](const QVariant& v) {
+            apply(v.toDouble());
+            update();
+        });
+        return a;
+    };
+    animX_ = makeAnim([this](double v) { rig_.RotationX = v; });
+    animY_ = makeAnim([this](double v) { rig_.RotationY = v; });
+    animZ_ = makeAnim([this](double v) { rig_.Z = v; });
+    connect(animZ_, &QVariantAnimation::finished, this, [this] {
+        if (auto* b = scene_.find("Ball4")) b->visible = true;
+        update();
+    });
+    ball2Anim_ = new QVariantAnimation(this);
+    ball2Anim_->setDuration(200);
+    connect(ball2Anim_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+        if (auto* b = scene_.find("Ball2")) b->opacity = float(v.toDouble());
+        update();
+    });
+    paxtonAnim_ = new QVariantAnimation(this);
+    paxtonAnim_->setDuration(500);
+    connect(paxtonAnim_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+        if (auto* b = scene_.find("Paxton")) b->opacity = float(v.toDouble());
+        update();
+    });
+
+    home_ = new GlobeButton(GlobeButton::Icon::Home, "Image1", this);
+    info_ = new GlobeButton(GlobeButton::Icon::Info, "Image2", this);
+    zoomIn_ = new GlobeButton(GlobeButton::Icon::ZoomIn, "Image3", this);
+    zoomOut_ = new GlobeButton(GlobeButton::Icon::ZoomOut, "Image4", this);
+    sphereToggle_ = new GlobeButton(GlobeButton::Icon::Stars, "Image34", this);
+    home_->setToolTip("Fly to the station");
+    info_->setToolTip("Open the page of the selected object");
+    zoomIn_->setToolTip("Zoom in");
+    zoomOut_->setToolTip("Zoom out");
+    sphereToggle_->setToolTip("Stars or constellation figures");
+    connect(home_, &GlobeButton::clicked, this, &GlobeView::GoHome1);
+    connect(zoomIn_, &GlobeButton::clicked, this, &GlobeView::Image3Click);
+    connect(zoomOut_, &GlobeButton::clicked, this, &GlobeView::Image4Click);
+    connect(info_, &GlobeButton::clicked, this, &GlobeView::infoButtonClicked);
+    connect(sphereToggle_, &GlobeButton::clicked, this, [this] {
+        SetShowStars(!showStars_);
+        emit celestialSphereToggled(showStars_);
+    });
+
+    BuildScene();
+}
+
+bool GlobeView::OpenGLAvailable() {
+    static const bool available = [] {
+        QOpenGLContext ctx;
+        return ctx.create() && ctx.isValid();
+    }();
+    return available;
+}
+
+GlobeView::~GlobeView() {
+    // The base class destroys the context after this object is gone: the
+    // release below must be the last one.
+    if (context()) disconnect(context(), nullptr, this, nullptr);
+    if (glReady_) {
+        makeCurrent();
+        scene_.release();
+        doneCurrent();
+    }
+}
+
+void GlobeView::BuildScene() {
+    using scene::MaterialKind;
+    using scene::SceneNode;
+    SceneNode& root = scene_.root();
+
+    SceneNode* earth = root.addChild("SphereEarth");
+    earth->shape = SceneNode::Shape::Sphere;
+    earth->scale = QVector3D(kEarthScale, kEarthScale, kEarthScale);
+    earth->material.kind = MaterialKind::LitTexture;
+    earth->material.diffuse = Qt::white;
+    earth->material.ambient = Argb(0xFF303030);
+    earth->occludesPick = true;
+    earth->onRender = [this](SceneNode& n, scene::LineList& lines) { SphereEarthRender(n, lines); };
+
+    auto sphere = [](SceneNode* parent, const char* name, double scale, QColor color) {
+        SceneNode* n = parent->addChild(name);
+        n->shape = SceneNode::Shape::Sphere;
+        n->scale = QVector3D(float(scale), float(scale), float(scale));
+        n->material.kind = MaterialKind::Color;
+        n->material.diffuse = color;
+        n->slices = 16;
+        n->stacks = 12;
+        return n;
+    };
+    auto mesh = [](SceneNode* parent, const char* name, QColor color) {
+        SceneNode* n = parent->addChild(name);
+        n->shape = SceneNode::Shape::Mesh;
+        n->twoSided = true;
+        n->material.kind = MaterialKind::Color;
+        n->material.diffuse = color;
+        return n;
+    };
+
+    sphere(earth, "Ball", 0.01, Qt::red);
+    sphere(earth, "Ball3", 0.01, Qt::yellow);
+    for (const char* h : {"N", "S"}) {
+        SceneNode* oval = mesh(earth, (QString("Oval") + h).toUtf8().constData(), QColor(0, 255, 0));
+        oval->opacity = 0.3f;
+        oval->depthWrite = false;
+        SceneNode* proton = mesh(oval, (QString("ProtonOval") + h).toUtf8().constData(), QColor(0x1E, 0x90, 0xFF));
+        proton->depthWrite = false;
+        proton->visible = false;
+        SceneNode* cusp = mesh(oval, (QString("Cusp") + h).toUtf8().constData(), Qt::red);
+        cusp->depthWrite = false;
+    }
+    SceneNode* night = earth->addChild("Night");
+    night->shape = SceneNode::Shape::Sphere;
+    night->scale = QVector3D(1.002f, 1.002f, 1.002f);
+    night->depthWrite = false;
+    night->material.kind = MaterialKind::NightLights;
+    night->material.diffuse = Qt::yellow;
+    night->material.ambient = QColor(0xFF, 0xA5, 0x00);
+    sphere(earth, "MNP", 0.01, Qt::red);
+    sphere(earth, "MSP", 0.01, Qt::red);
+    SceneNode* ball2 = sphere(earth, "Ball2", 0.015, QColor(0xFF, 0xA5, 0x00));
+    ball2->opacity = 0.5f;
+    ball2->depthWrite = false;
+    ball2->hitTest = true;
+    SceneNode* ball4 = sphere(earth, "Ball4", 0.07, Qt::white);
+    ball4->opacity = 0.12f;
+    ball4->depthWrite = false;
+    ball4->slices = 32;
+    ball4->stacks = 24;
+    SceneNode* ball5 = sphere(earth, "Ball5", 0.01, QColor(0x87, 0xCE, 0xEB));
+    ball5->visible = false;
+    SceneNode* paxton = earth->addChild("Paxton");
+    paxton->shape = SceneNode::Shape::Sphere;
+    paxton->scale = QVector3D(1.038f, 1.038f, 1.038f);
+    paxton->depthWrite = false;
+    paxton->material.kind = MaterialKind::Texture;
+    paxton->visible = false;
+
+    // Camera rig: the nodes carry the rig's transforms for other objects.
+    SceneNode* dy = root.addChild("DummyY");
+    SceneNode* dx = dy->addChild("DummyX");
+    dx->addChild("CameraZ");
+
+    // Bodies.
+    SceneNode* sun = root.addChild("Sun");
+    sun->shape = SceneNode::Shape::Sphere;
+    sun->scale = QVector3D(10, 10, 10);
+    sun->material.kind = MaterialKind::Texture;
+    sun->material.diffuse = QColor(255, 220, 120);
+    sun->hitTest = true;
+    root.addChild("SunLight");
+    SceneNode* moon = root.addChild("Moon");
+    moon->shape = SceneNode::Shape::Sphere;
+    moon->scale = QVector3D(2, 2, 2);
+    moon->material.kind = MaterialKind::LitTexture;
+    moon->material.diffuse = Qt::white;
+    moon->material.ambient = QColor(0x20, 0x20, 0x20);
+    moon->hitTest = true;
+    for (int i = kMercury; i <= kPluto; ++i) {
+        SceneNode* p = root.addChild(kBodyNodes[i]);
+        p->shape = SceneNode::Shape::Sphere;
+        p->material.kind = MaterialKind::LitColor;
+        p->material.diffuse = Argb(BodyColor(i));
+        p->material.ambient = QColor(0x30, 0x30, 0x30);
+        p->slices = 24;
+        p->stacks = 18;
+        SceneNode* atm = p->addChild(QString("atm") + kBodyNodes[i]);
+        atm->shape = SceneNode::Shape::Sphere;
+        atm->material.kind = MaterialKind::Invisible;
+        atm->depthWrite = false;
+        atm->hitTest = true;
+    }
+    SceneNode* aries = sphere(&root, "Aries", 2, Qt::red);
+    SceneNode* atmAries = aries->addChild("atmAries");
+    atmAries->shape = SceneNode::Shape::Sphere;
+    atmAries->material.kind = MaterialKind::Invisible;
+    atmAries->hitTest = true;
+    atmAries->scale = QVector3D(3, 3, 3);
+    for (auto [name, scale, shown] : {std::tuple{"Starmap", 500.0f, true}, std::tuple{"Aster", 501.0f, false}}) {
+        SceneNode* s = root.addChild(name);
+        s->shape = SceneNode::Shape::Sphere;
+        s->scale = QVector3D(scale, scale, scale);
+        s->twoSided = true;
+        s->layer = -1;
+        s->material.kind = MaterialKind::Texture;
+        s->material.diffuse = QColor(0, 0, 0, 0);
+        s->material.uOffset = 0.5f;  // texture column 0 is right ascension 0h
+        s->visible = shown;
+    }
+
+    // Until the first placement the Sun stands over Greenwich.
+    PlaceSolarSystem(eph_, 0, 0, 0, 0);
+    ApplyRig();
+}
+
+void GlobeView::InstallTextures(const QString& dataFolder, const SkyCatalogue* catalogue) {
+    SkyCatalogue own;
+    const QDir folder(dataFolder);
+    if (!catalogue && (!QFileInfo::exists(folder.filePath(kStarMapFile)) ||
+                       !QFileInfo::exists(folder.filePath(kAsterismFile)))) {
+        LoadSkyCatalogue(own);
+        catalogue = &own;
+    }
+    WriteMissingTextures(dataFolder, catalogue);
+    const QDir dir(dataFolder);
+    auto setTex = [&](const char* node, const QImage& img) {
+        if (img.isNull()) return;
+        if (auto* n = scene_.find(node)) n->material.setImage(img);
+    };
+    auto once = [&](const char* node, const char* file, const char* resource) {
+        auto* n = scene_.find(node);
+        if (!n || !n->material.image.isNull() || n->material.tex) return;
+        if (!QFileInfo::exists(dir.filePath(file)) && !resource) return;
+        setTex(node, LoadTexture(dir.filePath(file), resource ? QString(resource) : QString()));
+    };
+    once("SphereEarth", kEarthMapFile, ":/textures/EarthMap");
+    once("Night", kEarthMapNightFile, ":/textures/EarthMapNight");
+    once("Starmap", kStarMapFile, nullptr);
+    once("Aster", kAsterismFile, nullptr);
+    InitTextureResources();
+    for (auto [node, res] : {std::pair{"Sun", ":/textures/Sun"}, std::pair{"Moon", ":/textures/Moon"},
+                             std::pair{"Venus", ":/textures/Venus"}, std::pair{"Mars", ":/textures/Mars"},
+                             std::pair{"Jupiter", ":/textures/Jupiter"}}) {
+        auto* n = scene_.find(node);
+        if (!n || !n->material.image.isNull()) continue;
+        setTex(node, QImage(res));
+        if (n->material.kind == scene::MaterialKind::LitColor) n->material.kind = scene::MaterialKind::LitTexture;
+        n->material.diffuse = Qt::white;
+    }
+    update();
+}
+
+void GlobeView::SetStartupDone(bool done) {
+    startupDone_ = done;
+    update();
+}
+
+void GlobeView::SetStation(const QString& name, long double latitude, long double longitude,
+                           double viewAltitude) {
+    stationName_ = name;
+    stationLat_ = latitude;
+    stationLon_ = longitude;
+    viewAltitude_ = viewAltitude;
+    update();
+}
+
+void GlobeView::SetMagneticPoles(const MagneticPoles& poles) {
+    poles_ = poles;
+    update();
+}
+
+void GlobeView::SetSky(const Ephemeris& eph, TDateTime clockTime, long double gst, long double raSun,
+                       long double declSun) {
+    // Keep the placement by-products of the last heavy refresh.
+    for (int i = 0; i < kBodyCount; ++i) {
+        TOrbital_Elements b = eph.Bodies[i];
+        b.sR = eph_.Bodies[i].sR;
+        b.X1 = eph_.Bodies[i].X1;
+        b.Y1 = eph_.Bodies[i].Y1;
+        b.Z1 = eph_.Bodies[i].Z1;
+        eph_.Bodies[i] = b;
+    }
+    clockTime_ = clockTime;
+    gst_ = gst;
+    raSun_ = raSun;
+    declSun_ = declSun;
+    update();
+}
+
+void GlobeView::PlaceSolarSystem(Ephemeris& eph, long double gst, long double raSun, long double declSun,
+                                 TDateTime clockTime) {
+    const SolarSystemPlacement p = velmora::PlaceSolarSystem(eph, gst, raSun, declSun, clockTime);
+    if (&eph != &eph_) eph_ = eph;
+    gst_ = gst;
+    raSun_ = raSun;
+    declSun_ = declSun;
+    clockTime_ = clockTime;
+    for (int i = 0; i < kBodyCount; ++i) {
+        auto* n = scene_.find(kBodyNodes[i]);
+        const BodyPlacement& b = p.Bodies[i];
+        n->position = Q(b.Position);
+        if (i != kSun) n->scale = QVector3D(float(b.Scale), float(b.Scale), float(b.Scale));
+        if (i == kSun || i == kMoon) n->rotation.setY(float(b.RotationY));
+        if (i >= kMercury) {
+            auto* atm = n->children.front().get();
+            atm->scale = QVector3D(float(b.ClickScale), float(b.ClickScale), float(b.ClickScale));
+        }
+    }
+    scene_.find("SunLight")->position = Q(p.SunLight);
+    scene_.lightPosition = Q(p.SunLight);
+    scene_.find("Starmap")->rotation.setY(float(p.StarmapRotationY));
+    scene_.find("Aster")->rotation.setY(float(p.StarmapRotationY));
+    auto* aries = scene_.find("Aries");
+    aries->position = Q(p.Aries);
+    aries->scale = QVector3D(float(p.AriesScale), float(p.AriesScale), float(p.AriesScale));
+    update();
+}
+
+void GlobeView::SetPaxtonImage(const QImage& map, bool fade) {
+    auto* n = scene_.find("Paxton");
+    if (map.isNull()) {
+        QImage empty(2, 1, QImage::Format_ARGB32);
+        empty.fill(Qt::transparent);
+        n->material.setImage(empty);
+    } else {
+        n->material.setImage(map);
+    }
+    n->visible = true;
+    if (fade) {
+        paxtonAnim_->stop();
+        paxtonAnim_->setStartValue(0.0);
+        paxtonAnim_->setEndValue(1.0);
+        paxtonAnim_->start();
+    }
+    update();
+}
+
+void GlobeView::SetPaxtonVisible(bool visible) {
+    scene_.find("Paxton")->visible = visible;
+    update();
+}
+
+void GlobeView::SetShowStars(bool stars) {
+    showStars_ = stars;
+    scene_.find("Starmap")->visible = stars;
+    scene_.find("Aster")->visible = !stars;
+    update();
+}
+
+void GlobeView::SetHosts(const QString& encyclopedia, const QString& reverseGeocoding) {
+    encyclopediaHost_ = encyclopedia;
+    reverseHost_ = reverseGeocoding;
+}
+
+void GlobeView::SetStarSelection(std::optional<QVector3D> lidar, std::vector<std::vector<QVector3D>> figure) {
+    lidar_ = lidar;
+    figure_ = std::move(figure);
+    if (lidar_) selectedKind_ = 1;
+    update();
+}
+
+void GlobeView::SetLineSet(const QString& key, scene::LineList lines) {
+    lineSets_[key] = std::move(lines);
+    update();
+}
+
+void GlobeView::ClearLineSet(const QString& key) {
+    lineSets_.erase(key);
+    update();
+}
+
+void GlobeView::SetObserver(long double latitude, long double longitude) {
+    observerLat_ = latitude;
+    observerLon_ = longitude;
+    update();
+}
+
+QVector3D GlobeView::ToEarthLocal(const QVector3D& world) const {
+    auto* earth = const_cast<scene::Scene&>(scene_).find("SphereEarth");
+    return earth->worldMatrix().inverted().map(world);
+}
+
+// ---- render hook ----------------------------------------------------------
+
+void GlobeView::SphereEarthRender(scene::SceneNode& earth, scene::LineList& lines) {
+    if (!startupDone_) return;
+    const QVector3D origin;
+    auto place = [&](const char* name, long double lat, long double lon, double r) {
+        auto* n = earth.find(name);
+        n->position = Q(GeoToScene(lat, lon, r));
+        return n->position;
+    };
+    auto line = [&](const QVector3D& to, QRgb color, float opacity = 1) {
+        lines.push_back(scene::SceneLine{origin, to, QColor::fromRgba(color), opacity});
+    };
+    line(place("Ball", stationLat_, stationLon_, OvalRadius), 0xFFFF0000);
+    line(place("MNP", poles_.NorthPoleLatitude, poles_.NorthPoleLongitude, OvalRadius), 0xFFFF0000);
+    line(place("MSP", poles_.SouthPoleLatitude, poles_.SouthPoleLongitude, OvalRadius), 0xFFFF0000);
+    line(place("Ball3", declSun_, WrapAngle(raSun_ - gst_, 360.0L), OvalRadius), 0xFFFFFF00);
+    place("Ball2", observerLat_, observerLon_, kViewMarkerRadius);
+    place("Ball4", observerLat_, observerLon_, kHaloRadius);
+    auto* ball5 = earth.find("Ball5");
+    ball5->visible = markSet_ && CameraIsClose(rig_.Z, zoomStep_);
+    if (ball5->visible) line(place("Ball5", markLat_, markLon_, OvalRadius), 0xFF87CEEB);
+
+    MoonOcclusion();
+
+    if (scene_.find("Aster")->visible && selectedKind_ == 1 && lidar_) {
+        line(ToEarthLocal(*lidar_), 0xFFFF0000);
+        for (const auto& poly : figure_)
+            for (std::size_t k = 1; k < poly.size(); ++k)
+                lines.push_back(scene::SceneLine{ToEarthLocal(poly[k - 1]), ToEarthLocal(poly[k]),
+                                                 QColor::fromRgba(0xFFFFFF00), 0.7f});
+    }
+    if (selectedKind_ == 2 && lidar2_) line(ToEarthLocal(*lidar2_), 0xFF00FF00);
+    for (const auto& [key, set] : lineSets_) lines.insert(lines.end(), set.begin(), set.end());
+}
+
+void GlobeView::MoonOcclusion() {
+    const TOrbital_Elements& m = eph_.Bodies[kMoon];
+    const AzEl a = EquatorialToHorizontal(m.RA, m.DEC, clockTime_, observerLat_, observerLon_);
+    auto* moon = scene_.find("Moon");
+    const bool occludes = MoonOccludes(a.Elevation);
+    moon->visible = !occludes;
+    if (occludes) {
+        const Vec3 pos{moon->position.x(), moon->position.y(), moon->position.z()};
+        const QString text = ShowDarkSide(rig_.Z, pos)
+                                 ? QStringLiteral("Dark side of the Moon")
+                                 : QString::fromStdString(ViewLocationText(observerLat_, observerLon_));
+        if (text != viewText_) {
+            viewText_ = text;
+            emit viewLocationChanged(text);
+        }
+    } else if (viewText_ == QLatin1String("Dark side of the Moon")) {
+        ShowViewLocation();
+    }
+}
+
+// ---- GL -----------------------------------------------------------------
+
+void GlobeView::initializeGL() {
+    auto* gl = context()->extraFunctions();
+    const QSurfaceFormat f = context()->format();
+    glInfo_ = QString("OpenGL %1.%2 %3 %4")
+                  .arg(f.majorVersion())
+                  .arg(f.minorVersion())
+                  .arg(f.profile() == QSurfaceFormat::CoreProfile ? "core" : "compatibility")
+                  .arg(reinterpret_cast<const char*>(gl->glGetString(GL_RENDERER)));
+    glReady_ = scene_.initialize(gl);
+    connect(context(), &QOpenGLContext::aboutToBeDestroyed, this, [this] {
+        makeCurrent();
+        scene_.release();
+        glReady_ = false;
+        doneCurrent();
+    });
+}
+
+void GlobeView::resizeGL(int, int) {}
+
+scene::Camera GlobeView::CurrentCamera() const {
+    scene::Camera cam;
+    cam.eye = Q(CameraPosition(rig_));
+    cam.up = Q(RigRotate(rig_, Vec3{0, -1, 0}));
+    cam.target = QVector3D();
+    cam.fovY = float(kCameraViewAngle);
+    cam.nearPlane = 0.5f;
+    cam.farPlane = 3000.0f;
+    return cam;
+}
+
+void GlobeView::paintGL() {
+    if (!glReady_) return;
+    const qreal dpr = devicePixelRatioF();
+    scene_.render(CurrentCamera(), int(width() * dpr), int(height() * dpr));
+}
+
+void GlobeView::RenderNow() {
+    makeCurrent();
+    auto* gl = context()->extraFunctions();
+    gl->glBindFramebuffer(GL_FRAMEBUFFER, defaultFramebufferObject());
+    paintGL();
+    gl->glFinish();
+    doneCurrent();
+}
+
+std::optional<QPointF> GlobeView::ProjectToPixels(const QVector3D& world) const {
+    return scene_.project(CurrentCamera(), width(), height(), world);
+}
+
+scene::SceneNode* GlobeView::PickAt(QPointF pos) {
+    return scene_.pick(CurrentCamera(), width(), height(), pos.x(), pos.y());
+}
+
+std::optional<QPointF> GlobeView::BodyPixel(int index) const {
+    auto* n = const_cast<scene::Scene&>(scene_).find(kBodyNodes[index]);
+    return ProjectToPixels(n->worldPosition());
+}
+
+// ---- navigation ----------------------------------------------------------
+
+void GlobeView::ApplyRig() {
+    auto* dy = scene_.find("DummyY");
+    auto* dx = scene_.find("DummyX");
+    auto* cz = scene_.find("CameraZ");
+    dy->rotation.setY(float(rig_.RotationY));
+    dx->rotation.setX(float(rig_.RotationX));
+    cz->position = QVector3D(0, 0, float(rig_.Z));
+}
+
+void GlobeView::ShowViewLocation() {
+    viewText_ = QString::fromStdString(ViewLocationText(observerLat_, observerLon_));
+    emit viewLocationChanged(viewText_);
+}
+
+void GlobeView::ApplyZoom(double delta) {
+    if (auto z = ZoomWithinLimits(rig_.Z, delta)) {
+        rig_.Z = *z;
+        ApplyRig();
+        update();
+    }
+}
+
+void GlobeView::ZoomBy(double delta) { ApplyZoom(delta); }
+
+void GlobeView::Image3Click() {
+    gestureActive_ = false;
+    ApplyZoom(zoomStep_);
+}
+
+void GlobeView::Image4Click() {
+    gestureActive_ = false;
+    ApplyZoom(-zoomStep_);
+}
+
+void GlobeView::GoHome1() {
+    gestureActive_ = false;
+    GotoButtonClick();
+}
+
+bool GlobeView::FlyToRunning() const {
+    return animX_->state() == QAbstractAnimation::Running || animY_->state() == QAbstractAnimation::Running ||
+           animZ_->state() == QAbstractAnimation::Running;
+}
+
+void GlobeView::GotoButtonClick() {
+    scene_.find("Ball4")->visible = false;
+    observerLat_ = stationLat_;
+    observerLon_ = stationLon_;
+    viewText_ = stationName_;
+    emit viewLocationChanged(stationName_);
+    emit ovalIconRequested();
+    emit flyToStarted();
+    const FlyToStops stops = FlyToStopValues(stationLat_, stationLon_, viewAltitude_);
+    const std::pair<QVariantAnimation*, std::pair<double, double>> anims[] = {
+        {animX_, {rig_.RotationX, stops.RotationX}},
+        {animY_, {rig_.RotationY, stops.RotationY}},
+        {animZ_, {rig_.Z, stops.Z}},
+    };
+    for (const auto& [a, v] : anims) {
+        a->stop();
+        a->setStartValue(v.first);
+        a->setEndValue(v.second);
+        a->start();
+    }
+    update();
+}
+
+void GlobeView::Ball2Click() {
+    if (!CameraIsClose(rig_.Z, zoomStep_)) return;
+    markLat_ = observerLat_;
+    markLon_ = observerLon_;
+    markSet_ = true;
+    info_->SetHighlighted(true);
+    infoLink_ = reverseHost_ + QString::fromStdString(ReverseGeocodePath(markLat_, markLon_));
+    emit infoLinkChanged(infoLink_);
+    update();
+}
+
+void GlobeView::ClickBody(int index) {
+    if (index < 0 || index >= kBodyCount) return;
+    emit statusTextChanged(QString::fromStdString(BodyClickText(eph_.Bodies[index], index)));
+    info_->SetHighlighted(true);
+    infoLink_ = encyclopediaHost_ + QString::fromStdString(eph_.Bodies[index].www);
+    emit infoLinkChanged(infoLink_);
+    selectedBody_ = index;
+    selectedKind_ = 2;
+    lidar2_ = scene_.find(kBodyNodes[index])->worldPosition();
+    update();
+}
+
+void GlobeView::AriesClick() {
+    emit statusTextChanged(QString::fromUtf8(kAriesClickText));
+    info_->SetHighlighted(true);
+    infoLink_ = encyclopediaHost_ + kAriesArticle;
+    emit infoLinkChanged(infoLink_);
+}
+
+void GlobeView::Ball2Hover(bool inside) {
+    if (inside == ball2Hover_) return;
+    ball2Hover_ = inside;
+    ball2Anim_->stop();
+    ball2Anim_->setStartValue(double(scene_.find("Ball2")->opacity));
+    ball2Anim_->setEndValue(inside ? 0.8 : 0.4);
+    ball2Anim_->start();
+}
+
+void GlobeView::ZoomGesture(int distance, bool begin, bool end) {
+    vMouseDown_ = false;
+    eventInProgress_ = true;
+    auto hideClickables = [this](bool hidden) {
+        for (int i = kMercury; i <= kPluto; ++i)
+            scene_.find(QString("atm") + kBodyNodes[i])->visible = !hidden;
+        scene_.find("Sun")->visible = !hidden;
+    };
+    if (begin) {
+        gestureActive_ = true;
+        hideClickables(true);
+    }
+    zoomStep_ = std::abs(rig_.Z / 5);
+    if (distance > 0) {
+        if (!begin && !end) {
+            if (distance > lastDistance_)
+                ApplyZoom(zoomStep_ / 10);
+            else if (distance < lastDistance_)
+                ApplyZoom(-zoomStep_ / 10);
+        }
+        lastDistance_ = distance;
+    }
+    if (end) {
+        gestureActive_ = false;
+        hideClickables(false);
+    }
+    eventInProgress_ = false;
+    update();
+}
+
+void GlobeView::PanGesture(QPointF location, bool begin, bool end) {
+    vMouseDown_ = false;
+    eventInProgress_ = true;
+    if (begin) gestureActive_ = true;
+    if (!begin && !end) {
+        const GeoLocation g = DragStep(rig_, fdown_.x(), fdown_.y(), location.x(), location.y());
+        observerLat_ = g.Latitude;
+        observerLon_ = g.Longitude;
+        ApplyRig();
+        ShowViewLocation();
+    }
+    fdown_ = location;
+    if (end) gestureActive_ = false;
+    eventInProgress_ = false;
+    update();
+}
+
+void GlobeView::mousePressEvent(QMouseEvent* e) {
+    const QPointF pos = e->position();
+    vMouseDown_ = true;
+    fdown_ = mdown_ = pos;
+    if (e->button() != Qt::LeftButton) return;
+    if (scene::SceneNode* hit = PickAt(pos)) {
+        const QString n = hit->name;
+        for (int i = 0; i < kBodyCount; ++i)
+            if (n == kBodyNodes[i] || n == QString("atm") + kBodyNodes[i]) {
+                ClickBody(i);
+                return;
+            }
+        if (n == "atmAries") AriesClick();
+    }
+}
+
+void GlobeView::mouseMoveEvent(QMouseEvent* e) {
+    const QPointF pos = e->position();
+    if ((e->buttons() & Qt::LeftButton) && vMouseDown_ && !gestureActive_ && !eventInProgress_) {
+        const GeoLocation g = DragStep(rig_, fdown_.x(), fdown_.y(), pos.x(), pos.y());
+        fdown_ = pos;
+        observerLat_ = g.Latitude;
+        observerLon_ = g.Longitude;
+        ApplyRig();
+        ShowViewLocation();
+        update();
+        return;
+    }
+    scene::SceneNode* hit = e->buttons() == Qt::NoButton ? PickAt(pos) : nullptr;
+    Ball2Hover(hit && hit->name == "Ball2");
+    // Bodies and their click spheres show a cross cursor.
+    if (hit && hit->name != "Ball2")
+        setCursor(Qt::CrossCursor);
+    else
+        unsetCursor();
+}
+
+void GlobeView::mouseReleaseEvent(QMouseEvent* e) {
+    const bool wasDown = vMouseDown_;
+    vMouseDown_ = false;
+    if (!wasDown || e->button() != Qt::LeftButton) return;
+    emit ovalIconRequested();
+    if (e->position() == mdown_) {
+        scene::SceneNode* hit = PickAt(e->position());
+        if (hit && hit->name == "Ball2")
+            Ball2Click();
+        else if (!hit)
+            emit shootWithLaser(e->position());
+    }
+}
+
+void GlobeView::mouseDoubleClickEvent(QMouseEvent* e) {
+    scene::SceneNode* hit = PickAt(e->position());
+    if (hit && hit->name == "Ball2") emit firstStationRequested();
+}
+
+void GlobeView::wheelEvent(QWheelEvent* e) {
+    const int d = e->angleDelta().y();
+    if (d == 0) return;
+    ApplyZoom(d > 0 ? zoomStep_ : -zoomStep_);
+    e->accept();
+}
+
+bool GlobeView::event(QEvent* e) {
+    if (e->type() == QEvent::Gesture) {
+        auto* g = static_cast<QGestureEvent*>(e);
+        if (auto* pinch = static_cast<QPinchGesture*>(g->gesture(Qt::PinchGesture))) {
+            const int distance = int(std::lround(100 * pinch->totalScaleFactor()));
+            ZoomGesture(distance, pinch->state() == Qt::GestureStarted,
+                        pinch->state() == Qt::GestureFinished || pinch->state() == Qt::GestureCanceled);
+            g->accept(pinch);
+        }
+        if (auto* pan = static_cast<QPanGesture*>(g->gesture(Qt::PanGesture))) {
+            const QPointF loc = mapFromGlobal(pan->hotSpot()) + pan->offset();
+            PanGesture(loc, pan->state() == Qt::GestureStarted,
+                       pan->state() == Qt::GestureFinished || pan->state() == Qt::GestureCanceled);
+            g->accept(pan);
+        }
+        return true;
+    }
+    if (e->type() == QEvent::NativeGesture) {
+        auto* n = static_cast<QNativeGestureEvent*>(e);
+        double& scale = nativeScale_;
+        if (n->gestureType() == Qt::BeginNativeGesture) {
+            scale = 1.0;
+            ZoomGesture(100, true, false);
+        } else if (n->gestureType() == Qt::ZoomNativeGesture) {
+            scale *= 1.0 + n->value();
+            ZoomGesture(int(std::lround(100 * scale)), false, false);
+        } else if (n->gestureType() == Qt::EndNativeGesture) {
+            ZoomGesture(int(std::lround(100 * scale)), false, true);
+        }
+        return true;
+    }
+    return QOpenGLWidget::event(e);
+}
+
+void GlobeView::resizeEvent(QResizeEvent* e) {
+    QOpenGLWidget::resizeEvent(e);
+    LayoutButtons();
+}
+
+void GlobeView::LayoutButtons() {
+    const int s = 40, gap = 10;
+    const GlobeButton* order[] = {home_, info_, zoomIn_, zoomOut_, sphereToggle_};
+    const int total = 5 * s + 4 * gap;
+    int y = (height() - total) / 2;
+    for (const GlobeButton* b : order) {
+        const_cast<GlobeButton*>(b)->setGeometry(width() - s - 12, y, s, s);
+        y += s + gap;
+    }
+}
+
+}  // namespace velmora

@@ -1,0 +1,183 @@
+#pragma once
+// A small retained 3D scene drawn with OpenGL 3.3 core: a tree of nodes,
+// each with a transform, a shape (sphere or indexed mesh), a material, an
+// opacity, visibility, depth-write, two-sidedness and hit-testing, and an
+// optional render hook that emits lines in the node's local frame.
+//
+// Node transform: T(position) * Ry * Rx * Rz (degrees, right-handed) *
+// S(scale), relative to the parent. A sphere has radius 0.5 (unit
+// diameter); its texture coordinates follow the globe's convention: u = 0
+// at longitude -180 (shifted by Material::uOffset), v = 0 at the north
+// pole (-Y).
+//
+// All calls that touch GL run inside the owning widget's current context.
+
+#include <QColor>
+#include <QImage>
+#include <QMatrix4x4>
+#include <QString>
+#include <QVector3D>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QOpenGLExtraFunctions;
+class QOpenGLShaderProgram;
+
+namespace velmora::scene {
+
+enum class MaterialKind {
+    Color,        // flat colour
+    LitColor,     // colour lit by the point light
+    LitTexture,   // texture lit by the point light (ambient + diffuse)
+    Texture,      // texture as it is
+    NightLights,  // texture added on the side turned away from the light
+    Invisible,    // not drawn (click spheres)
+};
+
+struct Material {
+    MaterialKind kind = MaterialKind::Color;
+    QColor diffuse = Qt::white;
+    QColor ambient = QColor(0x30, 0x30, 0x30);
+    float uOffset = 0;  // added to u: shifts the texture in longitude
+    QImage image;       // texture source (kept until uploaded)
+    bool imageDirty = false;
+    unsigned tex = 0;   // GL texture name once uploaded
+    void setImage(const QImage& img) {
+        image = img;
+        imageDirty = true;
+    }
+};
+
+// One line in the local frame of the node that drew it.
+struct SceneLine {
+    QVector3D from, to;
+    QColor color;
+    float opacity = 1;
+};
+using LineList = std::vector<SceneLine>;
+
+class SceneNode {
+public:
+    enum class Shape { None, Sphere, Mesh };
+
+    SceneNode(const QString& name, SceneNode* parent) : name(name), parent(parent) {}
+    SceneNode* addChild(const QString& childName);
+    SceneNode* find(const QString& nodeName);
+
+    QString name;
+    SceneNode* parent = nullptr;
+    std::vector<std::unique_ptr<SceneNode>> children;
+
+    QVector3D position;
+    QVector3D rotation;  // degrees about X, Y, Z
+    QVector3D scale{1, 1, 1};
+    bool visible = true;
+    bool depthWrite = true;
+    bool twoSided = false;
+    bool hitTest = false;
+    bool occludesPick = false;  // not picked itself, but hides what lies behind
+    float opacity = 1;   // multiplied down the tree
+    int layer = 0;       // lower layers are drawn first (background spheres)
+
+    Shape shape = Shape::None;
+    int slices = 48, stacks = 36;  // sphere subdivisions
+    Material material;
+
+    // Replaces the mesh data; the GPU buffers follow at the next frame, in
+    // one piece, so a frame never sees a half-filled buffer.
+    void setMesh(std::vector<float> xyz, std::vector<std::uint16_t> indices);
+    const std::vector<float>& meshVertices() const { return meshVertices_; }
+    const std::vector<std::uint16_t>& meshIndices() const { return meshIndices_; }
+
+    // Called every frame before the node is drawn; lines go into `lines`
+    // in this node's local frame.
+    std::function<void(SceneNode&, LineList& lines)> onRender;
+
+    QMatrix4x4 localMatrix() const;
+    QMatrix4x4 worldMatrix() const;
+    QVector3D worldPosition() const { return worldMatrix().map(QVector3D()); }
+    // Visible itself and every ancestor visible.
+    bool effectivelyVisible() const;
+
+    // GL state (owned by the Scene's renderer).
+    std::vector<float> meshVertices_;
+    std::vector<std::uint16_t> meshIndices_;
+    bool meshDirty_ = false;
+    unsigned vao_ = 0, vbo_ = 0, ibo_ = 0;
+    int meshIndexCount_ = 0;
+};
+
+// A perspective camera given by eye, target and up (world frame).
+struct Camera {
+    QVector3D eye{0, 0, -20};
+    QVector3D target;
+    QVector3D up{0, -1, 0};
+    float fovY = 60;  // degrees
+    float nearPlane = 0.05f, farPlane = 3000;
+    QMatrix4x4 view() const;
+    QMatrix4x4 projection(float aspect) const;
+};
+
+class Scene {
+public:
+    Scene();
+    ~Scene();
+
+    SceneNode& root() { return *root_; }
+    SceneNode* find(const QString& name) { return root_->find(name); }
+
+    // Point light in world coordinates.
+    QVector3D lightPosition{-82, 0, 0};
+    QColor background = Qt::black;
+
+    // GL side: call initialize() once in initializeGL, render() in paintGL,
+    // release() before the context goes away.
+    bool initialize(QOpenGLExtraFunctions* gl);
+    void render(const Camera& cam, int widthPx, int heightPx);
+    void release();
+    bool initialized() const { return gl_ != nullptr; }
+
+    // World point -> pixel (origin top-left) for the last rendered size;
+    // nothing when the point is behind the camera.
+    std::optional<QPointF> project(const Camera& cam, int widthPx, int heightPx,
+                                   const QVector3D& world) const;
+    // The nearest visible hit-testable sphere under pixel (x, y).
+    SceneNode* pick(const Camera& cam, int widthPx, int heightPx, double x, double y);
+
+    // Lines drawn in the last frame (for inspection), per node name.
+    const std::map<QString, LineList>& lastLines() const { return lastLines_; }
+
+private:
+    struct SphereBuffers {
+        unsigned vao = 0, vbo = 0, ibo = 0;
+        int indexCount = 0;
+    };
+    struct Item {
+        SceneNode* node;
+        QMatrix4x4 world;
+        float depth;
+        float opacity;
+    };
+    void collect(SceneNode& n, const QMatrix4x4& parentWorld, float parentOpacity, std::vector<Item>& out);
+    const SphereBuffers& sphereBuffers(int slices, int stacks);
+    void uploadMesh(SceneNode& n);
+    void uploadTexture(Material& m);
+    void drawItem(const Item& it, const QMatrix4x4& viewProj);
+    void drawLines(const QMatrix4x4& mvp, const LineList& lines);
+    void releaseNode(SceneNode& n);
+
+    std::unique_ptr<SceneNode> root_;
+    QOpenGLExtraFunctions* gl_ = nullptr;
+    QOpenGLShaderProgram* program_ = nullptr;
+    QOpenGLShaderProgram* lineProgram_ = nullptr;
+    std::map<std::pair<int, int>, SphereBuffers> spheres_;
+    unsigned lineVao_ = 0, lineVbo_ = 0;
+    std::map<QString, LineList> lastLines_;
+};
+
+}  // namespace velmora::scene
