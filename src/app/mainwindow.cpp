@@ -195,7 +195,8 @@ MainWindow::MainWindow(TickEngine::Clock clock, QWidget* parent)
         globe_->relayout();
     });
     connect(gv, &GlobeView::infoButtonClicked, this, [this, gv] {
-        if (!gv->InfoLink().isEmpty()) OpenInBrowser(gv->InfoLink());
+        if (!gv->InfoLink().isEmpty()) infoLink_ = gv->InfoLink();
+        Image2Click(nullptr);
     });
     connect(gv, &GlobeView::celestialSphereToggled, this, [this](bool stars) {
         init_.GlobeBackgroundTag = stars ? 1 : 0;
@@ -263,10 +264,10 @@ MainWindow::MainWindow(TickEngine::Clock clock, QWidget* parent)
     connect(sun_->view(), &SunView::hourChosen, this, [this](TDateTime t) {
         TimeOfDay1Click(static_cast<int>(std::lround((t - DateOf(engine_.State().ClockTime)) * 86400.0)));
     });
-    connect(sun_->view(), &SunView::weatherMapRequested, this, [this] {
-        OpenInBrowser(hosts_.weatherMap + QString::fromStdString(WeatherMapPath(
-                                              observer_.ObserverLatitude, observer_.ObserverLongitude)));
-    });
+    connect(sun_->view(), &SunView::weatherMapRequested, this, &MainWindow::Image67Click);
+    // The daylight dome of the sun view lies under the sky picture.
+    connect(&SharedSunDome(), &SunDome::domeReady, this,
+            [this](const QImage& dome) { sky_tab_->skyView()->setDaylightDome(dome); });
     connect(settings_->ovalModel(), &QComboBox::currentIndexChanged, this, [this] {
         init_.OvalModelIndex = settings_->ovalModel()->currentIndex();
         engine_.RequestHeavyRefresh();
@@ -278,8 +279,6 @@ MainWindow::MainWindow(TickEngine::Clock clock, QWidget* parent)
         engine_.RequestHeavyRefresh();
     });
     connect(sky_tab_->cameraButton(), &QToolButton::clicked, this, &MainWindow::Image60Click);
-    connect(globe_->infoButton(), &QToolButton::clicked, this, [this] { Image2Click(globe_->infoButton()); });
-    connect(sky_tab_->infoButton(), &QToolButton::clicked, this, [this] { Image2Click(sky_tab_->infoButton()); });
     connect(info_->videoButton(), &QToolButton::clicked, this, &MainWindow::Image61Click);
     connect(globe_->snapshotButton(), &QToolButton::clicked, this, &MainWindow::Image24DblClick);
     connect(info_->browser(), &QTextBrowser::anchorClicked, this, [this](const QUrl& u) {
@@ -524,6 +523,7 @@ void MainWindow::EveryTickViews() {
     satellites_->EveryTick(engine_.State().ClockTime, double(observer_.ObserverLatitude),
                            double(observer_.ObserverLongitude), false);
     globe_->globeView()->SetStartupDone(engine_.State().StartupState > 0);
+    UpdateTrackLines();
     if (tabs_->currentIndex() == kTabSky) {
         UpdateCameraButton();
         MakeSkyView();
@@ -933,8 +933,7 @@ void MainWindow::LoadHELP() {
 }
 
 void MainWindow::Image2Click(QObject* sender) {
-    QToolButton* globeInfo = globe_->infoButton();
-    if (!globeInfo->isEnabled()) return;
+    if (infoDisabled_) return;
     const QString link = infoLink_;
     const bool fromVideo = sender == info_->videoButton();
     client_->CheckReachable(QUrl(link), [this, link, fromVideo](bool reachable) {
@@ -947,8 +946,11 @@ void MainWindow::Image2Click(QObject* sender) {
             return;
         }
         for (QLabel* l : {globe_->statusText(), sky_tab_->statusText(), info_->footerText()}) l->setText("No Internet");
-        globe_->infoButton()->setEnabled(false);
-        sky_tab_->infoButton()->setEnabled(false);
+        // The globe's and the sky's info buttons and the video button stay
+        // off for the rest of the run.
+        infoDisabled_ = true;
+        for (const char* name : {"Image2", "Image22"})
+            for (QWidget* b : findChildren<QWidget*>(name)) b->setEnabled(false);
         info_->videoButton()->setEnabled(false);
         globe_->warningIcon()->show();
     });
@@ -960,8 +962,7 @@ void MainWindow::Image61Click() {
 }
 
 QString WeatherAddress(const QString& host, long double latitude, long double longitude) {
-    return host + "/en/map/weather/" + QString::fromStdString(AppFormat::Fixed(latitude, 4, 3)) + "," +
-           QString::fromStdString(AppFormat::Fixed(longitude, 4, 3));
+    return host + QString::fromStdString(WeatherMapPath(latitude, longitude));
 }
 
 void MainWindow::Image67Click() {
@@ -986,7 +987,8 @@ void MainWindow::ConnectSkyViews() {
     });
     connect(sky, &SkyView::openLink, this, [this](const QString& path) {
         const QString base = path.startsWith("/wiki/") ? hosts_.encyclopedia : hosts_.satelliteInfo;
-        OpenInBrowser(base + path);
+        infoLink_ = path.startsWith("http") ? path : base + path;
+        Image2Click(nullptr);
     });
     connect(sky, &SkyView::figureLinesToggled, this, [this](int tag) { init_.SkyFigureTag = tag; });
     connect(sky, &SkyView::catalogueNeeded, this, &MainWindow::EnsureStarCatalogue);
@@ -1011,10 +1013,53 @@ void MainWindow::ConnectSkyViews() {
             &MainWindow::ComboBoxAsterismChange);
 }
 
+void MainWindow::UpdateTrackLines() {
+    // The selected satellite's orbit track and the rocket track on the globe,
+    // in the Earth's own frame (surface at radius 0.5).
+    GlobeView* gv = globe_->globeView();
+    if (!gv) return;
+    scene::LineList orbit;
+    if (satellites_->TrackOn()) {
+        const sat::TSatelliteOrbit& track = satellites_->OrbitTrack();
+        for (std::size_t k = 1; k < track.size(); ++k)
+            orbit.push_back({QVector3D(float(track[k - 1].X), float(track[k - 1].Y), float(track[k - 1].Z)),
+                             QVector3D(float(track[k].X), float(track[k].Y), float(track[k].Z)),
+                             QColor::fromRgba(sat::kOrbitTrackColor), float(track[k - 1].Opacity)});
+    }
+    gv->SetLineSet("orbit", std::move(orbit));
+    gv->SetLineSet("rocket", rockets_->GlobeLines());
+}
+
 void MainWindow::MakeSkyView() {
     SkyView* sky = sky_tab_->skyView();
     if (!catalogue_.StarsReady || sky->gestureActive()) return;
     SkyViewInput in = sky->input();
+    // Satellites of the loaded group and the rocket track, when switched on.
+    skySatellites_.clear();
+    const sat::SatelliteCatalogue& cat = satellites_->Catalogue();
+    in.SatellitesOn = satellites_->TrackOn() && cat.SatellitesLoaded;
+    in.ShowAllSatellites = satellites_->ShowAllOn();
+    if (in.SatellitesOn) {
+        for (const sat::Satellites_rec& r : cat.SatelliteList) {
+            SkySatellite s;
+            s.Name = r.Name;
+            s.Norad = r.NORADID;
+            s.Azimuth = r.Azimuth;
+            s.Elevation = r.Elevation;
+            s.Altitude = r.Altitude;
+            skySatellites_.push_back(s);
+        }
+    }
+    in.Satellites = &skySatellites_;
+    skyRockets_.clear();
+    in.RocketsOn = rockets_->RocketsShown();
+    if (in.RocketsOn) {
+        std::vector<SkyRocketSample> track;
+        for (const sat::Rocket_rec& r : rockets_->Rockets().RocketTrack)
+            track.push_back({r.Latitude, r.Longitude, r.Altitude});
+        skyRockets_.push_back(std::move(track));
+    }
+    in.Rockets = &skyRockets_;
     in.ObserverLatitude = observer_.ObserverLatitude;
     in.ObserverLongitude = observer_.ObserverLongitude;
     in.ClockTime = engine_.State().ClockTime;

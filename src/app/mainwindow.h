@@ -17,6 +17,7 @@
 #include "ovals/ovals.h"
 #include "ovals/paxton.h"
 #include "sites/cameras.h"
+#include "sky/skymodel.h"
 #include "sites/location.h"
 #include "sites/settingsfiles.h"
 #include "sites/stations.h"
@@ -171,6 +172,7 @@ private:
     void MakePerezAllskyImage();
     void Delay(int seconds);
     void ApplyStation(const Station_rec& st, bool flyHome);
+    void UpdateTrackLines();
     void ConnectSkyViews();
 
     void SetTimeSliders(TDateTime t);
@@ -224,6 +226,9 @@ private:
     bool snapshotOn_ = false;
     std::vector<QWidget*> hiddenForSnapshot_;
     bool helpLoaded_ = false;
+    bool infoDisabled_ = false;
+    std::vector<SkySatellite> skySatellites_;
+    std::vector<std::vector<SkyRocketSample>> skyRockets_;
     LocationSensor* locationSensor_ = nullptr;
     LocationTracker locationTracker_;
     std::function<void(const QUrl&)> urlOpener_;

@@ -1,5 +1,7 @@
 #include "app/rocketlayer.h"
 
+#include "satellites/rocketpicture.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
@@ -67,6 +69,15 @@ sat::LaserShot RocketLayer::ShootWithLaser(SkyCatalogue& cat, bool asterShown, l
     sat::LaserShot shot = sat::ShootWithLaser(cat, gstDeg, kAsterRadius, project, x, y, width, height);
     if (shot.Hit) LIDAR = shot.Lidar;
     return shot;
+}
+
+scene::LineList RocketLayer::GlobeLines() const {
+    scene::LineList out;
+    for (const sat::SceneLine& l : sat::RocketGlobeLines(rockets_, RocketsShown()))
+        out.push_back({QVector3D(float(l.From.X), float(l.From.Y), float(l.From.Z)),
+                       QVector3D(float(l.To.X), float(l.To.Y), float(l.To.Z)), QColor::fromRgba(l.Color),
+                       float(l.Opacity)});
+    return out;
 }
 
 }  // namespace velmora

@@ -12,6 +12,7 @@
 #include "astro/bodies.h"
 #include "astro/stars.h"
 #include "satellites/lidar.h"
+#include "globe/scene.h"
 #include "satellites/rockets.h"
 
 class QCheckBox;
@@ -36,6 +37,8 @@ public:
     // True while the "Rocket" box is ticked and a trajectory is loaded:
     // the globe and the sky draw the track.
     bool RocketsShown() const;
+    // The track as lines in the globe Earth's own frame (empty when hidden).
+    scene::LineList GlobeLines() const;
 
     // Beam targets: LIDAR the picked star, LIDAR2 the picked body.
     sat::TLidar LIDAR;

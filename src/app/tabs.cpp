@@ -44,10 +44,10 @@ void PlaceholderView::paintEvent(QPaintEvent*) {
 
 static const ViewTabNames kGlobeNames{"Text1",   "Text3",      "Text5",  "Text2",
                                       "Text10",  "Rectangle5", "Text15", "TimeOfDay1",
-                                      "Image29", "Image43",    "Image7",  "Image2"};
+                                      "Image29", "Image43",    "Image7"};
 static const ViewTabNames kSkyNames{"RecText5", "RecText2",   "Text4",  "RecText1",
                                     "Rectext6", "Rectangle6", "Text16", "TimeOfDay2",
-                                    "Image30",  "Image44",    "Image9",  "Image22"};
+                                    "Image30",  "Image44",    "Image9"};
 
 GlobeTab::GlobeTab(QWidget* parent) : ViewTab(kGlobeNames, parent) {
     setObjectName("TabItem1");

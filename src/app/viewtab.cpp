@@ -56,10 +56,6 @@ ViewTab::ViewTab(const ViewTabNames& n, QWidget* parent) : QWidget(parent) {
     row->addWidget(now_);
 
     gauge_ = new KpGaugeWidget(n.gauge, this);
-    info_ = new QToolButton(this);
-    info_->setObjectName(n.infoButton);
-    info_->setText("i");
-    info_->setToolTip("Open the encyclopedia page of what you picked");
 
     connect(slider_, &QSlider::sliderReleased, this, [this] { emit timeChosen(slider_->value()); });
     connect(slider_, &QSlider::actionTriggered, this, [this](int action) {
@@ -116,13 +112,10 @@ void ViewTab::layoutOverlays() {
     gauge_->setFixedSize(g, g);
     gauge_->move(w - g - m, kp_->y() + kp_->height() + m);
     storm_->move((w - storm_->width()) / 2, gauge_->y() + g / 2 + m);
-    const int ib = static_cast<int>(28 * factors_.T);
-    info_->setFixedSize(ib, ib);
-    info_->move(w - ib - m, timeBar_->y() - ib - m);
+
     for (QWidget* o : {static_cast<QWidget*>(date_), static_cast<QWidget*>(kp_),
                        static_cast<QWidget*>(station_), static_cast<QWidget*>(storm_),
-                       static_cast<QWidget*>(status_), timeBar_, static_cast<QWidget*>(gauge_),
-                       static_cast<QWidget*>(info_)})
+                       static_cast<QWidget*>(status_), timeBar_, static_cast<QWidget*>(gauge_)})
         o->raise();
     layoutExtras();
 }

@@ -26,7 +26,6 @@ struct ViewTabNames {
     const char* nowButton;
     const char* warningIcon;  // shown while the time or Kp is not the live one
     const char* gauge;        // the Kp gauge
-    const char* infoButton;   // opens the encyclopedia page of what was picked
 };
 
 class ViewTab : public QWidget {
@@ -48,7 +47,6 @@ public:
     QToolButton* nowButton() const { return now_; }
     QLabel* warningIcon() const { return warning_; }
     KpGaugeWidget* gauge() const { return gauge_; }
-    QToolButton* infoButton() const { return info_; }
 
     void applyScale(const ResizeFactors& f);
     // Places the overlays again after their texts changed size.
@@ -77,7 +75,6 @@ private:
     QToolButton* now_;
     QLabel* warning_;
     KpGaugeWidget* gauge_;
-    QToolButton* info_;
     ResizeFactors factors_;
 
 protected:

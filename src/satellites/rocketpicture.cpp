@@ -32,7 +32,7 @@ std::optional<SceneLine> BeamLine(int selectedObjectKind, const TLidar& lidar, c
 }
 
 void DrawRocketSkyTrack(QPainter& painter, const RocketState& state, bool shown, long double stationLatitude,
-                        long double stationLongitude, long double stationAltitudeKm, const SkyProjector& project) {
+                        long double stationLongitude, long double stationAltitudeKm, const RocketSkyProjector& project) {
     if (!shown || !state.RocketLoaded || state.RocketTrack.size() < 2 || !project) return;
     QPolygonF line;
     line.reserve(static_cast<qsizetype>(state.RocketTrack.size()));

@@ -40,8 +40,8 @@ std::optional<SceneLine> BeamLine(int selectedObjectKind, const TLidar& lidar, c
 // (RocketSampleAzEl, elevations below 0 set to 0), projected by `project`
 // (azimuth, elevation in degrees -> picture point) and joined by orange
 // lines of width 4 at opacity 0.6. Draws nothing unless `shown` and loaded.
-using SkyProjector = std::function<QPointF(double azimuth, double elevation)>;
+using RocketSkyProjector = std::function<QPointF(double azimuth, double elevation)>;
 void DrawRocketSkyTrack(QPainter& painter, const RocketState& state, bool shown, long double stationLatitude,
-                        long double stationLongitude, long double stationAltitudeKm, const SkyProjector& project);
+                        long double stationLongitude, long double stationAltitudeKm, const RocketSkyProjector& project);
 
 }  // namespace velmora::sat

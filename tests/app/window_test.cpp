@@ -531,8 +531,10 @@ TEST_F(WindowTest, InfoButtonOpensEachAddressOnceAndOnlyWebPages) {
     while (w.findChild<QLabel*>("Text1")->text() != "No Internet" && t.elapsed() < 5000) Pump(20);
     EXPECT_EQ(w.findChild<QLabel*>("Text1")->text(), "No Internet");
     EXPECT_EQ(w.findChild<QLabel*>("Text14")->text(), "No Internet");
-    EXPECT_FALSE(w.findChild<QToolButton*>("Image2")->isEnabled());
-    EXPECT_FALSE(w.findChild<QToolButton*>("Image22")->isEnabled());
+    ASSERT_NE(w.findChild<QWidget*>("Image2"), nullptr);
+    ASSERT_NE(w.findChild<QWidget*>("Image22"), nullptr);
+    EXPECT_FALSE(w.findChild<QWidget*>("Image2")->isEnabled());
+    EXPECT_FALSE(w.findChild<QWidget*>("Image22")->isEnabled());
     EXPECT_FALSE(w.findChild<QToolButton*>("Image61")->isEnabled());
 }
 
