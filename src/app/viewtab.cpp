@@ -23,6 +23,7 @@ ViewTab::ViewTab(const ViewTabNames& n, QWidget* parent) : QWidget(parent) {
     station_ = MakeOverlayText(this, n.stationText, 11);
     storm_ = MakeOverlayText(this, n.stormText, 12);
     storm_->setAlignment(Qt::AlignCenter);
+    storm_->setWordWrap(true);
     status_ = MakeOverlayText(this, n.status, 9);
     station_->hide();
     storm_->hide();
@@ -101,6 +102,7 @@ void ViewTab::layoutOverlays() {
     kp_->move(w - kp_->width() - m, m);
     station_->adjustSize();
     station_->move(m, date_->y() + date_->height() + m);
+    storm_->setMaximumWidth(w - 2 * m);
     storm_->adjustSize();
     storm_->move((w - storm_->width()) / 2, kp_->y() + kp_->height() + m);
     const int barH = static_cast<int>(34 * factors_.T);
