@@ -557,6 +557,7 @@ void MainWindow::SnapshotStep() {
         stationEditor_->SelectItem(std::min(s.SiteCounter, stations - 1));
         stationEditor_->ComboSiteBoxChange(nullptr);
     }
+    if (tabs_->currentIndex() == kTabSun) ComputeSunMoonDay();
     if (tabs_->currentIndex() == kTabForecast) s.SiteCounter = stations;  // photographed once
     ++s.SiteCounter;
 }

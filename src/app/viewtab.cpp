@@ -1,6 +1,7 @@
 #include "app/viewtab.h"
 
 #include <QHBoxLayout>
+#include <algorithm>
 #include <QLabel>
 #include <QResizeEvent>
 #include <QSlider>
@@ -81,7 +82,7 @@ void ViewTab::applyScale(const ResizeFactors& f) {
     factors_ = f;
     for (QLabel* l : {date_, kp_, station_, status_}) ScaleOverlayFont(l, f.T);
     QFont font = storm_->font();
-    font.setPointSizeF(12.0 * f.fontY);
+    font.setPixelSize(std::max(9, static_cast<int>(12.0 * f.fontY)));
     storm_->setFont(font);
     storm_->adjustSize();
     layoutOverlays();
