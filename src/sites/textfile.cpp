@@ -1,5 +1,7 @@
 #include "sites/textfile.h"
 
+#include "common/fileio.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -55,49 +57,12 @@ std::string FileNameOf(const std::string& path) {
 }
 
 std::string WriteFileAtomic(const std::string& path, std::string_view content) {
+    std::string error;
+    if (WriteFileAtomically(path, content, &error)) return {};
+    // Name the file, not the whole path, in the message line.
     const std::string name = FileNameOf(path);
-    std::string tmpl = path + ".tmpXXXXXX";
-    std::vector<char> buf(tmpl.begin(), tmpl.end());
-    buf.push_back('\0');
-    const int fd = ::mkstemp(buf.data());
-    if (fd < 0) return "Cannot write " + name + ": " + std::strerror(errno);
-    const std::string tmp(buf.data());
-    auto fail = [&](int err) {
-        ::close(fd);
-        ::unlink(tmp.c_str());
-        return "Cannot write " + name + ": " + std::strerror(err);
-    };
-    ::fchmod(fd, 0644);
-    size_t done = 0;
-    while (done < content.size()) {
-        const ssize_t w = ::write(fd, content.data() + done, content.size() - done);
-        if (w < 0) {
-            if (errno == EINTR) continue;
-            return fail(errno);
-        }
-        done += static_cast<size_t>(w);
-    }
-    if (::fsync(fd) != 0) return fail(errno);
-    if (::close(fd) != 0) {
-        const int err = errno;
-        ::unlink(tmp.c_str());
-        return "Cannot write " + name + ": " + std::strerror(err);
-    }
-    if (::rename(tmp.c_str(), path.c_str()) != 0) {
-        const int err = errno;
-        ::unlink(tmp.c_str());
-        return "Cannot write " + name + ": " + std::strerror(err);
-    }
-    // Make the rename itself durable; a failure here no longer endangers
-    // the file's content, so it is not reported.
-    const size_t slash = path.find_last_of('/');
-    const std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
-    const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
-    if (dfd >= 0) {
-        ::fsync(dfd);
-        ::close(dfd);
-    }
-    return {};
+    const size_t colon = error.rfind(": ");
+    return "Cannot write " + name + (colon == std::string::npos ? "" : error.substr(colon));
 }
 
 }  // namespace velmora

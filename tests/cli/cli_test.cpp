@@ -4,19 +4,13 @@
 #include <sstream>
 
 #include "cli/commands.h"
+#include "support/cli.h"
 
 using namespace velmora::cli;
 
 namespace {
-struct Result {
-    int code;
-    std::string out, err;
-};
-Result RunWords(const Words& words) {
-    std::ostringstream out, err;
-    const int code = RunCli(words, out, err);
-    return {code, out.str(), err.str()};
-}
+using Result = velmora::test::CliResult;
+Result RunWords(const velmora::cli::Words& words) { return velmora::test::RunCliCapture(words); }
 // "Name KEY=value ..." lines into a map of maps.
 std::map<std::string, std::map<std::string, double>> ParseBodies(const std::string& text) {
     std::map<std::string, std::map<std::string, double>> out;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cli/commands.h"
+#include "support/cli.h"
 #include "ovals/ovals.h"
 #include "support/testdirs.h"
 
@@ -18,15 +19,8 @@ using velmora::cli::Words;
 
 namespace {
 
-struct Result {
-    int code;
-    std::string out, err;
-};
-Result RunWords(const Words& words) {
-    std::ostringstream out, err;
-    const int code = RunCli(words, out, err);
-    return {code, out.str(), err.str()};
-}
+using Result = velmora::test::CliResult;
+Result RunWords(const velmora::cli::Words& words) { return velmora::test::RunCliCapture(words); }
 
 struct Row {
     int i;

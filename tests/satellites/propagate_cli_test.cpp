@@ -9,20 +9,14 @@
 
 #include "astro/timescales.h"
 #include "cli/commands.h"
+#include "support/cli.h"
 #include "support/testdirs.h"
 
 using namespace velmora::cli;
 
 namespace {
-struct Result {
-    int code;
-    std::string out, err;
-};
-Result RunWords(const Words& words) {
-    std::ostringstream out, err;
-    const int code = RunCli(words, out, err);
-    return {code, out.str(), err.str()};
-}
+using Result = velmora::test::CliResult;
+Result RunWords(const velmora::cli::Words& words) { return velmora::test::RunCliCapture(words); }
 std::string DataFile(const char* name) {
     return (velmora::test::SourceDir() / "tests/satellites/data" / name).string();
 }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
+#include <sys/resource.h>
 #include <fstream>
 
 #include "common/fileio.h"
@@ -195,13 +197,23 @@ TEST(ForecastFile, FailedWriteLeavesTheOldFile) {
     const auto dir = test::OutputDir("forecast-write-fail");
     const std::string path = (dir / "VLMRFCST.txt").string();
     ASSERT_TRUE(WriteFileAtomically(path, "old content\n"));
-    // The temporary file's place is taken by a folder: the write must fail.
-    std::filesystem::create_directories(path + ".tmp");
+    // A disk that fills up half-way: files may not grow beyond 100 bytes.
+    struct rlimit old {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = old;
+    small.rlim_cur = 100;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
     std::string error;
-    EXPECT_FALSE(WriteForecastFile(path, KpForecast{}, &error));
+    const bool wrote = WriteForecastFile(path, KpForecast{}, &error);
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_FALSE(wrote);
     EXPECT_FALSE(error.empty());
+    // No temporary file is left behind either.
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+        EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
     std::string text;
     ASSERT_TRUE(ReadSmallFile(path, text));
     EXPECT_EQ(text, "old content\n");
-    std::filesystem::remove_all(path + ".tmp");
 }
