@@ -198,6 +198,41 @@ MainWindow::MainWindow(TickEngine::Clock clock, QWidget* parent)
         if (!gv->InfoLink().isEmpty()) infoLink_ = gv->InfoLink();
         Image2Click(nullptr);
     });
+    // A click on the sky around the globe aims the beam at the nearest star
+    // of the figure sphere (within 24 px).
+    connect(gv, &GlobeView::shootWithLaser, this, [this, gv](QPointF pos) {
+        scene::SceneNode* earth = gv->Scene().find("SphereEarth");
+        scene::SceneNode* aster = gv->Scene().find("Aster");
+        if (!earth || !aster) return;
+        EnsureStarCatalogue();
+        const QMatrix4x4 m = earth->worldMatrix();
+        const QVector3D origin = m.map(QVector3D());
+        const float radius = static_cast<float>(RocketLayer::kAsterRadius);
+        // Directions from the Earth's frame onto the figure sphere in the scene.
+        auto toWorld = [m, origin, radius](float x, float y, float z) {
+            return (m.map(QVector3D(x, y, z)) - origin).normalized() * radius;
+        };
+        auto project = [gv, toWorld](const sat::ScenePosition& p) {
+            sat::ProjectedStar s;
+            const auto px = gv->ProjectToPixels(toWorld(float(p.X), float(p.Y), float(p.Z)));
+            if (!px) {
+                s.Depth = 1;  // behind the camera
+                return s;
+            }
+            s.X = px->x();
+            s.Y = px->y();
+            s.Depth = -1;
+            return s;
+        };
+        const sat::LaserShot shot = rockets_->ShootWithLaser(catalogue_, aster->visible, sky_.GST, project, pos.x(),
+                                                             pos.y(), gv->width(), gv->height());
+        if (!shot.Hit) return;
+        init_.SelectedObjectKind = 1;
+        init_.SelectedStarHD = static_cast<int>(shot.HD);
+        gv->SetStarSelection(toWorld(shot.Lidar.X, shot.Lidar.Y, shot.Lidar.Z), {});
+        globe_->statusText()->setText(QString::fromStdString(shot.Lidar.target));
+        if (!shot.InfoLink.empty()) infoLink_ = hosts_.encyclopedia + QString::fromStdString(shot.InfoLink);
+    });
     connect(gv, &GlobeView::celestialSphereToggled, this, [this](bool stars) {
         init_.GlobeBackgroundTag = stars ? 1 : 0;
     });
