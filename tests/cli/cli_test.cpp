@@ -84,3 +84,35 @@ TEST(Cli, HelpListsTheCommands) {
     EXPECT_EQ(r.code, 0);
     EXPECT_NE(r.out.find("--utc"), std::string::npos);
 }
+
+#include <QImage>
+#include <QString>
+#include <filesystem>
+
+#include "support/testdirs.h"
+
+TEST(Cli, SnapshotWritesThePicturesOfAStation) {
+    const auto dir = velmora::test::OutputDir("cli-snapshot");
+    std::filesystem::remove_all(dir);
+    const std::string forecast = (velmora::test::SourceDir() / "tests/spaceweather/data/Kp3DsDecimal.txt").string();
+    const Result r = RunWords({"snapshot", "--out", dir.string(), "--station", "Tromso", "--utc",
+                               "2026-12-14T20:00:00", "--kp", "5", "--forecast", forecast});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find("3 pictures written"), std::string::npos) << r.out;
+    struct Expect { const char* file; int w, h; };
+    for (const Expect& e : {Expect{"Tromsoasc.jpg", 640, 640}, Expect{"Tromsosun.jpg", 450, 675},
+                            Expect{"NOAAfcst.jpg", 450, 675}}) {
+        const QImage img(QString::fromStdString((dir / e.file).string()), "JPG");
+        ASSERT_FALSE(img.isNull()) << e.file;
+        EXPECT_EQ(img.width(), e.w) << e.file;
+        EXPECT_EQ(img.height(), e.h) << e.file;
+    }
+    // Kp 5 over Troms\u00f8 on a December night: the oval fills the sky with green.
+    const QImage sky(QString::fromStdString((dir / "Tromsoasc.jpg").string()), "JPG");
+    const QColor c = sky.pixelColor(320, 420);
+    EXPECT_GT(c.green(), c.red() + 20);
+
+    const Result bad = RunWords({"snapshot", "--out", dir.string(), "--station", "Atlantis"});
+    EXPECT_EQ(bad.code, 2);
+    EXPECT_NE(bad.err.find("Atlantis"), std::string::npos);
+}
