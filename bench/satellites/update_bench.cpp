@@ -1,5 +1,6 @@
-// One clock tick's satellite update for a group of 10,000 satellites, the
-// load of such a group, and the orbit track of a low and a geosynchronous
+// One clock tick's satellite update for a group of 10,000 satellites (after
+// the loader has primed the resonance integrators), the load of such a
+// group and its priming, and the orbit track of a low and a geosynchronous
 // satellite. The group file is made from the shipped "Active" group by
 // repeating its sets with the mean anomaly turned by a different angle for
 // every copy (and a catalogue number of its own), and written to
@@ -91,6 +92,7 @@ void BM_UpdateSatellites10000(benchmark::State& state) {
     // Days after the element sets' epochs (February 2016): 3, or ten years
     // for a clock of today with the built-in sets.
     TDateTime t = kStart + (state.range(1) != 0 ? 3650.0 : 0.0);
+    PrimeResonance(c.SatelliteList, t);  // as the loader thread does
     for (auto _ : state) {
         UpdateOutcome o = UpdateSatellites(c, t, 69.65, 18.96, 0, settings);
         benchmark::DoNotOptimize(o);
@@ -107,12 +109,27 @@ void BM_UpdateShippedGroup(benchmark::State& state) {
     const char* file = state.range(0) == 0 ? "Active.txt" : "geo.txt";
     ApplySatelliteLoad(c, ReadSatelliteFile(std::string(VELMORA_SOURCE_DIR) + "/resources/satgroups/" + file), false);
     TDateTime t = kStart + 3650.0;
+    PrimeResonance(c.SatelliteList, t);
     for (auto _ : state) {
         UpdateOutcome o = UpdateSatellites(c, t, 69.65, 18.96, 0, TrackSettings{});
         benchmark::DoNotOptimize(o);
         t += 1.0 / 86400;
     }
     state.counters["satellites"] = static_cast<double>(c.SatelliteList.size());
+}
+
+// The loader thread's extra work after reading the 10,000 sets: the
+// resonance integrators brought from epoch to three days or ten years later.
+void BM_PrimeResonance10000(benchmark::State& state) {
+    const SatelliteCatalogue loaded = LoadGroup();
+    const TDateTime t = kStart + (state.range(0) != 0 ? 3650.0 : 3.0);
+    for (auto _ : state) {
+        state.PauseTiming();
+        TSatellites list = loaded.SatelliteList;
+        state.ResumeTiming();
+        PrimeResonance(list, t);
+        benchmark::DoNotOptimize(list.data());
+    }
 }
 
 void BM_LoadGroup10000(benchmark::State& state) {
@@ -140,6 +157,7 @@ void BM_OrbitTrack(benchmark::State& state) {
 
 BENCHMARK(BM_UpdateSatellites10000)->ArgsProduct({{0, 1}, {0, 1}})->ArgNames({"showAll", "tenYears"})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UpdateShippedGroup)->Arg(0)->Arg(1)->ArgName("geo")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PrimeResonance10000)->Arg(0)->Arg(1)->ArgName("tenYears")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadGroup10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OrbitTrack)->Arg(0)->Arg(1)->ArgName("geo")->Unit(benchmark::kMillisecond);
 

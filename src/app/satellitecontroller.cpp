@@ -1,4 +1,5 @@
 #include "app/satellitecontroller.h"
+#include "satellites/tracking.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -172,7 +173,8 @@ void SatelliteController::StartLoad(bool updated, const QString& path, std::shar
     // The controller outlives its workers (the destructor waits for them);
     // results are queued to it and checked again on the main thread.
     SatelliteController* me = this;
-    RunThread([me, cancel, body, path, serial, updated, fromDownload] {
+    const TDateTime primeAt = now_();
+    RunThread([me, cancel, body, path, serial, updated, fromDownload, primeAt] {
         sat::LoadControl ctl;
         ctl.cancel = cancel.get();
         ctl.progress = [me](int done, int total) {
@@ -188,6 +190,9 @@ void SatelliteController::StartLoad(bool updated, const QString& path, std::shar
         } else {
             load = sat::ReadSatelliteFile(path.toStdString(), ctl);
         }
+        // Resonant sets far from their epoch would otherwise integrate
+        // years of steps on the first tick, on the main thread.
+        if (load.ok) sat::PrimeResonance(load.list, primeAt, cancel.get());
         auto shared = std::make_shared<sat::SatelliteLoad>(std::move(load));
         QMetaObject::invokeMethod(me, [me, serial, updated, fromDownload, saved, shared, path] {
             me->FinishLoad(serial, updated, fromDownload, saved, std::move(*shared), path);

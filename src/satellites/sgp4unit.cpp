@@ -553,11 +553,17 @@ void DeepSpaceUpdate(ElSetRec& rec, Real t, Real tc, Real& em, Real& argpm, Real
 
     const Real theta = Remainder(rec.GSTo + tc * rptim, kTwoPi);
 
-    // The integration always starts again at epoch, so the result depends
-    // only on t and never on earlier calls.
-    rec.Atime = 0.0L;
-    rec.Xni = rec.No;
-    rec.Xli = rec.Xlamo;
+    // The integration runs in whole steps from epoch. A record that already
+    // stands on a step between epoch and t goes on from there; any other
+    // start (first call, t on the other side of epoch, or t before the
+    // stored step) begins again at epoch. The steps taken are the same
+    // either way, so the result depends only on t, never on earlier calls,
+    // and a caller that keeps the record pays for each step once.
+    if (rec.Atime == 0.0L || t * rec.Atime <= 0.0L || std::fabs(t) < std::fabs(rec.Atime)) {
+        rec.Atime = 0.0L;
+        rec.Xni = rec.No;
+        rec.Xli = rec.Xlamo;
+    }
     const Real delt = t > 0.0L ? stepp : stepn;
 
     const ResonancePhases& k = Phases();

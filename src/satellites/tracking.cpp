@@ -64,6 +64,20 @@ SatelliteFix PropagateAt(const ElSetRec& stored, TDateTime t) {
     return f;
 }
 
+void PrimeResonance(TSatellites& list, TDateTime t, const std::atomic<bool>* cancel) {
+    const Real jd = WholeSecondJulianDate(t);
+    for (Satellites_rec& s : list) {
+        if (s.SatRec.IRez == 0) continue;
+        if (cancel && cancel->load(std::memory_order_relaxed)) return;
+        ElSetRec copy = s.SatRec;
+        Vector r, v;
+        Propagate(wgs84_SGP4, copy, (jd - copy.JDSatEpoch) * 1440.0L, r, v);
+        s.SatRec.Atime = copy.Atime;
+        s.SatRec.Xli = copy.Xli;
+        s.SatRec.Xni = copy.Xni;
+    }
+}
+
 float SatelliteOpacity(Real altitudeKm) {
     const Real o = altitudeKm / kEarthRadiusKm + 0.3L;
     return static_cast<float>(std::clamp(o, 0.0L, 1.0L));
@@ -100,6 +114,11 @@ UpdateOutcome UpdateSatellites(SatelliteCatalogue& c, TDateTime t, Real latitude
         ElSetRec copy = s.SatRec;
         Vector r, v;
         Propagate(wgs84_SGP4, copy, (jd - copy.JDSatEpoch) * 1440.0L, r, v);
+        // Only the resonance integrator's position is kept, so the next tick
+        // resumes from it instead of integrating again from epoch.
+        s.SatRec.Atime = copy.Atime;
+        s.SatRec.Xli = copy.Xli;
+        s.SatRec.Xni = copy.Xni;
         s.Velocity = v.mag;
 
         // Topocentric south, east, zenith.

@@ -7,6 +7,7 @@
 // and the sky picture, and the sky layer's positions, headings and picking.
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -55,6 +56,13 @@ struct UpdateOutcome {
 // SatellitesLoaded is false.
 UpdateOutcome UpdateSatellites(SatelliteCatalogue& c, TDateTime t, Real latitude, Real longitude,
                                Real altitudeM, const TrackSettings& settings);
+
+// Brings the resonance integrator of every resonant deep-space set up to
+// instant t (the whole 720-minute steps before it), so that the first
+// UpdateSatellites after a load does not integrate from epoch. Positions do
+// not change: propagation gives the same result with or without this. Meant
+// for the loader thread; stops early when `cancel` turns true.
+void PrimeResonance(TSatellites& list, TDateTime t, const std::atomic<bool>* cancel = nullptr);
 
 // Opacity of an ordinary (not selected) satellite icon at an altitude, km:
 // altitude / 6378.137 + 0.3 clamped into 0..1.

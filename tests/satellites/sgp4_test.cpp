@@ -172,6 +172,42 @@ TEST(Sgp4Unit, ResultsDoNotDependOnEarlierCalls) {
     EXPECT_EQ(used.Atime, 6.0L * 720.0L);
 }
 
+TEST(Sgp4Unit, ResumedResonanceIntegrationMatchesAFreshStart) {
+    // A kept record resumes from its last whole step; every answer must be
+    // bit-identical to integrating from epoch, for both resonance kinds,
+    // forwards, backwards and across epoch.
+    struct Case {
+        const char* l1;
+        const char* l2;
+        int irez;
+    };
+    const Case cases[] = {
+        {"1 09880U 77021A   06176.56157475  .00000421  00000-0  10000-3 0  9814",
+         "2 09880  64.5968 349.3786 7069051 270.0229  16.3320  2.00813614112380", 2},
+        {"1 28626U 05008A   06176.46683397 -.00000205  00000-0  10000-3 0  2190",
+         "2 28626   0.0019 286.9433 0000335  13.7918  55.6504  1.00270176  4891", 1},
+    };
+    const Real times[] = {1.0L,    719.0L,   720.0L,  1500.0L, 1500.5L, 90000.0L,
+                          89000.0L, -10.0L,  -2000.0L, -1999.0L, 3000.0L, 525600.0L};
+    for (const Case& c : cases) {
+        const ParsedElementSet p = ParseElementSet(c.l1, c.l2, wgs84_SGP4);
+        ASSERT_EQ(p.SatRec.IRez, c.irez);
+        ElSetRec kept = p.SatRec;
+        for (Real t : times) {
+            ElSetRec fresh = p.SatRec;
+            Vector r1, v1, r2, v2;
+            Propagate(wgs84_SGP4, kept, t, r1, v1);
+            Propagate(wgs84_SGP4, fresh, t, r2, v2);
+            EXPECT_EQ(r1.x, r2.x) << c.irez << " t=" << static_cast<double>(t);
+            EXPECT_EQ(r1.y, r2.y);
+            EXPECT_EQ(r1.z, r2.z);
+            EXPECT_EQ(v1.x, v2.x);
+            EXPECT_EQ(v1.z, v2.z);
+            EXPECT_EQ(kept.Atime, fresh.Atime);
+        }
+    }
+}
+
 TEST(Sgp4Unit, SubOrbitalElementsStillPropagate) {
     // Perigee 51 km below the surface.
     const ParsedElementSet p = ParseElementSet(

@@ -159,6 +159,35 @@ TEST(UpdateSatellites, NothingMovesBeforeALoad) {
     EXPECT_EQ(c.SatelliteList[0].Altitude, 0);
 }
 
+TEST(UpdateSatellites, PrimedAndKeptIntegratorsGiveTheSamePositions) {
+    // Two resonant sets (12-hour and geosynchronous) and one near-Earth set,
+    // ten years after epoch: a catalogue primed by the loader and updated
+    // tick after tick must agree exactly with one built fresh for each tick.
+    const std::string text =
+        "MOLNIYA\n1 09880U 77021A   06176.56157475  .00000421  00000-0  10000-3 0  9814\n"
+        "2 09880  64.5968 349.3786 7069051 270.0229  16.3320  2.00813614112380\n"
+        "GEO\n1 28626U 05008A   06176.46683397 -.00000205  00000-0  10000-3 0  2190\n"
+        "2 28626   0.0019 286.9433 0000335  13.7918  55.6504  1.00270176  4891\n" +
+        Iss();
+    const TDateTime start = EncodeDateTime(2016, 6, 25, 0, 0, 0);
+    SatelliteCatalogue kept = Load(text);
+    PrimeResonance(kept.SatelliteList, start);
+    EXPECT_GT(kept.SatelliteList[0].SatRec.Atime, 3000.0L * 1440.0L);
+    EXPECT_EQ(kept.SatelliteList[2].SatRec.Atime, 0.0L);  // not resonant, untouched
+    for (double dt : {0.0, 1.0, 2.0, 0.5 * 86400.0, 0.5 * 86400.0 + 1.0}) {
+        const TDateTime t = start + dt / 86400.0;
+        SatelliteCatalogue fresh = Load(text);
+        UpdateSatellites(kept, t, 69.65, 18.96, 0, TrackSettings{});
+        UpdateSatellites(fresh, t, 69.65, 18.96, 0, TrackSettings{});
+        for (size_t i = 0; i < 3; ++i) {
+            EXPECT_EQ(kept.SatelliteList[i].Latitude, fresh.SatelliteList[i].Latitude) << i << " " << dt;
+            EXPECT_EQ(kept.SatelliteList[i].Longitude, fresh.SatelliteList[i].Longitude);
+            EXPECT_EQ(kept.SatelliteList[i].Azimuth, fresh.SatelliteList[i].Azimuth);
+            EXPECT_EQ(kept.SatelliteList[i].Altitude, fresh.SatelliteList[i].Altitude);
+        }
+    }
+}
+
 TEST(SatelliteOpacity, RisesWithAltitudeAndSaturates) {
     EXPECT_FLOAT_EQ(SatelliteOpacity(0), 0.3f);
     EXPECT_FLOAT_EQ(SatelliteOpacity(4464.7L), 1.0f);
