@@ -164,15 +164,35 @@ MainWindow::MainWindow(TickEngine::Clock clock, QWidget* parent)
     });
     connect(satellites_, &SatellitePanel::settingsMessage, this, &MainWindow::SetSettingsMessage);
     connect(satellites_, &SatellitePanel::status, this, &MainWindow::ShowStatus);
-    connect(satellites_, &SatellitePanel::follow, this, [this](double lat, double lon, double, double) {
+    // Following a satellite: the view location moves with it and the globe
+    // camera keeps it in the centre; a flight starts the same from afar.
+    auto showViewLocation = [this](double lat, double lon) {
         observer_.ObserverLatitude = lat;
         observer_.ObserverLongitude = lon;
-    });
-    connect(satellites_, &SatellitePanel::flyTo, this, [this](double lat, double lon, double, double, double) {
-        observer_.ObserverLatitude = lat;
-        observer_.ObserverLongitude = lon;
-        if (tabs_->currentIndex() != kTabGlobe) tabs_->setCurrentIndex(kTabGlobe);
-    });
+        globe_->globeView()->SetObserver(lat, lon);
+        const QString text = QString::fromStdString(ViewLocationText(lat, lon));
+        for (ViewTab* v : {static_cast<ViewTab*>(globe_), static_cast<ViewTab*>(sky_tab_)}) {
+            v->stationText()->setText(text);
+            v->relayout();
+        }
+        MakeOvalIcon();
+    };
+    connect(satellites_, &SatellitePanel::follow, this,
+            [this, showViewLocation](double lat, double lon, double pitch, double yaw) {
+                showViewLocation(lat, lon);
+                globe_->globeView()->AimCamera(pitch, yaw);
+            });
+    connect(satellites_, &SatellitePanel::flyTo, this,
+            [this, showViewLocation](double lat, double lon, double pitch, double yaw, double cameraZ) {
+                if (tabs_->currentIndex() != kTabGlobe) tabs_->setCurrentIndex(kTabGlobe);
+                showViewLocation(lat, lon);
+                // The panel counts one zoom step; the globe knows its own.
+                GlobeView* gv = globe_->globeView();
+                const double distance = -cameraZ - 2.0;
+                gv->FlyCamera(pitch, yaw, -(2.0 * gv->ZoomStep() + distance));
+            });
+    connect(satellites_, &SatellitePanel::infoLink, this, [this](const QString& url) { infoLink_ = url; });
+    connect(satellites_, &SatellitePanel::satellitesMoved, this, &MainWindow::PushSatelliteIcons);
     stationEditor_ = new StationEditor(stations_);
     settings_->setStationEditor(stationEditor_);
     connect(stationEditor_, &StationEditor::stationApplied, this, &MainWindow::ApplyStation);
@@ -233,6 +253,18 @@ MainWindow::MainWindow(TickEngine::Clock clock, QWidget* parent)
         globe_->statusText()->setText(QString::fromStdString(shot.Lidar.target));
         if (!shot.InfoLink.empty()) infoLink_ = hosts_.encyclopedia + QString::fromStdString(shot.InfoLink);
     });
+    // A click on a satellite icon selects it, shows its hint and its track.
+    gv->SetSatelliteMesh([] {
+        const sat::SatelliteMesh& m = sat::SatelliteBodyMesh();
+        return GlobeIconMesh{{m.vertices.begin(), m.vertices.end()}, {m.indices.begin(), m.indices.end()}};
+    }());
+    connect(gv, &GlobeView::satelliteClicked, this, [this, gv](int index, QPointF pos) {
+        const QString hint = satellites_->SatelliteMouseDown(index, engine_.State().ClockTime);
+        if (hint.isEmpty()) return;
+        gv->ShowHint(hint, pos);
+        UpdateTrackLines();
+    });
+    connect(gv, &GlobeView::userNavigated, this, [this] { satellites_->FollowSatellite = false; });
     connect(gv, &GlobeView::celestialSphereToggled, this, [this](bool stars) {
         init_.GlobeBackgroundTag = stars ? 1 : 0;
     });
@@ -558,6 +590,7 @@ void MainWindow::EveryTickViews() {
     satellites_->EveryTick(engine_.State().ClockTime, double(observer_.ObserverLatitude),
                            double(observer_.ObserverLongitude), false);
     globe_->globeView()->SetStartupDone(engine_.State().StartupState > 0);
+    globe_->globeView()->HintTick();
     UpdateTrackLines();
     if (tabs_->currentIndex() == kTabSky) {
         UpdateCameraButton();
@@ -600,6 +633,7 @@ void MainWindow::SnapshotStep() {
 // --- handlers -------------------------------------------------------------
 
 void MainWindow::TabControl1Change(int index) {
+    satellites_->FollowSatellite = false;
     if (engine_.State().StartupState < 1) return;
     if (index == kTabSky || index == kTabSettings) EnsureStarCatalogue();
     MakeOvalIcon();
@@ -1047,6 +1081,13 @@ void MainWindow::ConnectSkyViews() {
     });
     connect(settings_->asterismChooser(), &QComboBox::currentIndexChanged, this,
             &MainWindow::ComboBoxAsterismChange);
+    // Picks in the sky: a satellite becomes the selected satellite everywhere;
+    // a star or body ends the satellite selection kind.
+    connect(sky, &SkyView::selectionKindChanged, this, [this](int kind) { satellites_->SelectedObjectKind = kind; });
+    connect(sky, &SkyView::satelliteSelected, this, [this](int index) {
+        satellites_->SatelliteMouseDown(index, engine_.State().ClockTime);
+        UpdateTrackLines();
+    });
 }
 
 void MainWindow::UpdateTrackLines() {
@@ -1066,6 +1107,28 @@ void MainWindow::UpdateTrackLines() {
     gv->SetLineSet("rocket", rockets_->GlobeLines());
 }
 
+void MainWindow::PushSatelliteIcons() {
+    GlobeView* gv = globe_->globeView();
+    if (!gv) return;
+    std::vector<GlobeSatelliteIcon> icons;
+    const sat::SatelliteCatalogue& cat = satellites_->Catalogue();
+    if (satellites_->TrackOn() && cat.SatellitesLoaded) {
+        for (const sat::Satellites_rec& r : cat.SatelliteList) {
+            if (!r.Body.Visible) continue;
+            GlobeSatelliteIcon icon;
+            icon.index = r.index;
+            icon.position = QVector3D(r.Body.X, r.Body.Y, r.Body.Z);
+            icon.rotation = QVector3D(r.Body.RotationX, r.Body.RotationY, r.Body.RotationZ);
+            icon.opacity = r.Body.Opacity;
+            icon.selected = r.Body.Color == sat::kSatelliteSelected;
+            icon.pickable = r.Body.Pickable;
+            icon.name = QString::fromStdString(r.Name);
+            icons.push_back(std::move(icon));
+        }
+    }
+    gv->SetSatelliteIcons(std::move(icons));
+}
+
 void MainWindow::MakeSkyView() {
     SkyView* sky = sky_tab_->skyView();
     if (!catalogue_.StarsReady || sky->gestureActive()) return;
@@ -1083,10 +1146,16 @@ void MainWindow::MakeSkyView() {
             s.Azimuth = r.Azimuth;
             s.Elevation = r.Elevation;
             s.Altitude = r.Altitude;
+            s.SceneDistance = sat::SatelliteSceneDistance(r);
             skySatellites_.push_back(s);
         }
     }
     in.Satellites = &skySatellites_;
+    // A satellite picked on the globe or in the list is the sky's selection too.
+    if (satellites_->SelectedObjectKind == kSelectSatellite) {
+        sky->selection().SelectedObjectKind = kSelectSatellite;
+        sky->selection().SelectedSatellite = cat.SelectedSatellite;
+    }
     skyRockets_.clear();
     in.RocketsOn = rockets_->RocketsShown();
     if (in.RocketsOn) {

@@ -173,6 +173,7 @@ private:
     void Delay(int seconds);
     void ApplyStation(const Station_rec& st, bool flyHome);
     void UpdateTrackLines();
+    void PushSatelliteIcons();
     void ConnectSkyViews();
 
     void SetTimeSliders(TDateTime t);

@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGestureEvent>
+#include <QLabel>
+#include <QToolTip>
 #include <QMouseEvent>
 #include <QNativeGestureEvent>
 #include <QOpenGLContext>
@@ -268,6 +270,7 @@ void GlobeView::BuildScene() {
     paxton->depthWrite = false;
     paxton->material.kind = MaterialKind::Texture;
     paxton->visible = false;
+    earth->addChild("Satellites");  // batches of satellite icons
 
     // Camera rig: the nodes carry the rig's transforms for other objects.
     SceneNode* dy = root.addChild("DummyY");
@@ -482,6 +485,93 @@ void GlobeView::ClearLineSet(const QString& key) {
     update();
 }
 
+void GlobeView::SetSatelliteMesh(GlobeIconMesh mesh) { satMesh_ = std::move(mesh); }
+
+void GlobeView::SetSatelliteIcons(std::vector<GlobeSatelliteIcon> icons) {
+    satIcons_ = std::move(icons);
+    if (scene::SceneNode* parent = scene_.find("Satellites"))
+        ApplyIconBatches(*parent, BuildIconBatches(satIcons_, satMesh_));
+    update();
+}
+
+std::optional<int> GlobeView::SatelliteAt(QPointF pos) const {
+    if (satIcons_.empty()) return std::nullopt;
+    auto* earth = const_cast<scene::Scene&>(scene_).find("SphereEarth");
+    const QMatrix4x4 m = earth->worldMatrix();
+    std::vector<QVector3D> centres;
+    std::vector<bool> pickable;
+    centres.reserve(satIcons_.size());
+    pickable.reserve(satIcons_.size());
+    for (const GlobeSatelliteIcon& icon : satIcons_) {
+        centres.push_back(m.map(icon.position));
+        pickable.push_back(icon.pickable);
+    }
+    const scene::Camera cam = CurrentCamera();
+    IconPickInput in;
+    in.worldCentres = &centres;
+    in.pickable = &pickable;
+    in.eye = cam.eye;
+    in.earthCentre = m.map(QVector3D());
+    in.earthRadius = 0.5f * float(kEarthScale);
+    in.pickRadiusWorld = kSatellitePickRadius * float(kEarthScale);
+    const auto hit = PickIcon(in, pos, cam.up, [this](const QVector3D& w) { return ProjectToPixels(w); });
+    if (!hit) return std::nullopt;
+    return satIcons_[*hit].index;
+}
+
+void GlobeView::ShowHint(const QString& text, QPointF pos) {
+    if (!hint_) {
+        hint_ = new QLabel(this);
+        hint_->setObjectName("HintText");
+        hint_->setStyleSheet("QLabel { background: rgba(0, 0, 0, 170); color: white; padding: 4px; "
+                             "border: 1px solid rgba(255, 255, 255, 90); border-radius: 3px; }");
+        hint_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    hint_->setText(text);
+    hint_->adjustSize();
+    const int x = std::clamp(int(pos.x()) + 12, 0, std::max(0, width() - hint_->width()));
+    const int y = std::clamp(int(pos.y()) + 12, 0, std::max(0, height() - hint_->height()));
+    hint_->move(x, y);
+    hint_->show();
+    hint_->raise();
+    hintTicks_ = 0;
+}
+
+void GlobeView::HideHint() {
+    if (hint_) hint_->hide();
+}
+
+void GlobeView::HintTick() {
+    if (!HintVisible()) return;
+    if (++hintTicks_ >= 7) hint_->hide();
+}
+
+bool GlobeView::HintVisible() const { return hint_ && !hint_->isHidden(); }
+
+void GlobeView::AimCamera(double pitch, double yaw) {
+    for (QVariantAnimation* a : {animX_, animY_}) a->stop();
+    rig_.RotationX = pitch;
+    rig_.RotationY = yaw;
+    ApplyRig();
+    update();
+}
+
+void GlobeView::FlyCamera(double pitch, double yaw, double cameraZ) {
+    emit flyToStarted();
+    const std::pair<QVariantAnimation*, std::pair<double, double>> anims[] = {
+        {animX_, {rig_.RotationX, pitch}},
+        {animY_, {rig_.RotationY, yaw}},
+        {animZ_, {rig_.Z, cameraZ}},
+    };
+    for (const auto& [a, v] : anims) {
+        a->stop();
+        a->setStartValue(v.first);
+        a->setEndValue(v.second);
+        a->start();
+    }
+    update();
+}
+
 void GlobeView::SetObserver(long double latitude, long double longitude) {
     observerLat_ = latitude;
     observerLon_ = longitude;
@@ -647,6 +737,7 @@ void GlobeView::Image4Click() {
 
 void GlobeView::GoHome1() {
     gestureActive_ = false;
+    emit userNavigated();
     GotoButtonClick();
 }
 
@@ -728,6 +819,7 @@ void GlobeView::ZoomGesture(int distance, bool begin, bool end) {
     if (begin) {
         gestureActive_ = true;
         hideClickables(true);
+        emit userNavigated();
     }
     zoomStep_ = std::abs(rig_.Z / 5);
     if (distance > 0) {
@@ -750,7 +842,10 @@ void GlobeView::ZoomGesture(int distance, bool begin, bool end) {
 void GlobeView::PanGesture(QPointF location, bool begin, bool end) {
     vMouseDown_ = false;
     eventInProgress_ = true;
-    if (begin) gestureActive_ = true;
+    if (begin) {
+        gestureActive_ = true;
+        emit userNavigated();
+    }
     if (!begin && !end) {
         const GeoLocation g = DragStep(rig_, fdown_.x(), fdown_.y(), location.x(), location.y());
         observerLat_ = g.Latitude;
@@ -769,6 +864,11 @@ void GlobeView::mousePressEvent(QMouseEvent* e) {
     vMouseDown_ = true;
     fdown_ = mdown_ = pos;
     if (e->button() != Qt::LeftButton) return;
+    if (const std::optional<int> sat = SatelliteAt(pos)) {
+        vMouseDown_ = false;  // a click on an icon is neither a drag nor a star pick
+        emit satelliteClicked(*sat, pos);
+        return;
+    }
     if (scene::SceneNode* hit = PickAt(pos)) {
         const QString n = hit->name;
         for (int i = 0; i < kBodyCount; ++i)
@@ -792,6 +892,14 @@ void GlobeView::mouseMoveEvent(QMouseEvent* e) {
         update();
         return;
     }
+    if (e->buttons() == Qt::NoButton) {
+        if (const std::optional<int> sat = SatelliteAt(pos)) {
+            for (const GlobeSatelliteIcon& icon : satIcons_)
+                if (icon.index == *sat) QToolTip::showText(e->globalPosition().toPoint(), icon.name.trimmed(), this);
+            setCursor(Qt::PointingHandCursor);
+            return;
+        }
+    }
     scene::SceneNode* hit = e->buttons() == Qt::NoButton ? PickAt(pos) : nullptr;
     Ball2Hover(hit && hit->name == "Ball2");
     // Bodies and their click spheres show a cross cursor.
@@ -805,6 +913,7 @@ void GlobeView::mouseReleaseEvent(QMouseEvent* e) {
     const bool wasDown = vMouseDown_;
     vMouseDown_ = false;
     if (!wasDown || e->button() != Qt::LeftButton) return;
+    emit userNavigated();
     emit ovalIconRequested();
     if (e->position() == mdown_) {
         scene::SceneNode* hit = PickAt(e->position());

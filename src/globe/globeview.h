@@ -29,10 +29,12 @@
 
 #include "astro/bodies.h"
 #include "globe/globemath.h"
+#include "globe/satellitelayer.h"
 #include "globe/scene.h"
 #include "ovals/geomagnetic.h"
 #include "ovals/ovals.h"
 
+class QLabel;
 class QVariantAnimation;
 
 namespace velmora {
@@ -107,7 +109,26 @@ public:
     void SetLineSet(const QString& key, scene::LineList lines);
     void ClearLineSet(const QString& key);
 
+    // Satellite icons: the outline drawn for each (once), then every tick
+    // the icons to draw. Icons answer clicks (satelliteClicked) and show
+    // their name while the pointer rests on them.
+    void SetSatelliteMesh(GlobeIconMesh mesh);
+    void SetSatelliteIcons(std::vector<GlobeSatelliteIcon> icons);
+    const std::vector<GlobeSatelliteIcon>& SatelliteIcons() const { return satIcons_; }
+    // The list index of the satellite icon under a pixel, if any.
+    std::optional<int> SatelliteAt(QPointF pos) const;
+    // A short text next to the pointer, hidden again by HintTick after
+    // seven ticks (or at once by HideHint).
+    void ShowHint(const QString& text, QPointF pos);
+    void HideHint();
+    void HintTick();
+    bool HintVisible() const;
+
     // ---- navigation ----
+    // Camera aim for following a moving object: pitch and yaw set at once.
+    void AimCamera(double pitch, double yaw);
+    // Flight to an object: pitch, yaw and camera distance animated.
+    void FlyCamera(double pitch, double yaw, double cameraZ);
     void GotoButtonClick();
     void ZoomBy(double delta);       // within the limits
     void Image3Click();              // zoom in
@@ -157,6 +178,9 @@ signals:
     void infoButtonClicked();
     void celestialSphereToggled(bool stars);
     void flyToStarted();
+    void satelliteClicked(int index, QPointF pos);
+    // The user moved the camera (drag, gesture, home button): following ends.
+    void userNavigated();
 
 protected:
     void initializeGL() override;
@@ -215,6 +239,10 @@ private:
     std::optional<QVector3D> lidar_, lidar2_;
     std::vector<std::vector<QVector3D>> figure_;
     std::map<QString, scene::LineList> lineSets_;
+    GlobeIconMesh satMesh_;
+    std::vector<GlobeSatelliteIcon> satIcons_;
+    QLabel* hint_ = nullptr;
+    int hintTicks_ = 0;
     QString viewText_;
     QString infoLink_;
     QString encyclopediaHost_ = "https://en.m.wikipedia.org";

@@ -7,6 +7,7 @@
 #include <QPolygonF>
 #include <QTransform>
 #include <cmath>
+#include <optional>
 
 #include "astro/moonicon.h"
 #include "astro/timescales.h"
@@ -281,6 +282,19 @@ SkyViewResult MakeSkyView(const SkyViewInput& in, Ephemeris& eph, SkyCatalogue& 
     // 11. Satellites.
     if (in.SatellitesOn && in.Satellites) {
         const QPolygonF icon = SatelliteTemplate();
+        std::optional<QPolygonF> selectedIcon;
+        auto drawIcon = [&p, &in](const QPolygonF& poly, bool selected) {
+            if (in.ShowAllSatellites) {
+                p.setPen(Qt::NoPen);
+                p.setBrush(QColor::fromRgba(0xFF808080));
+                p.setOpacity(0.5);
+                p.drawPolygon(poly);
+            }
+            p.setBrush(Qt::NoBrush);
+            p.setOpacity(0.8);
+            p.setPen(QPen(QColor::fromRgba(selected ? kYellow : kWhite), 2));
+            p.drawPolygon(poly);
+        };
         for (std::size_t i = 0; i < in.Satellites->size(); ++i) {
             SkySatellite& s = (*in.Satellites)[i];
             if (!(s.Altitude > 0)) continue;
@@ -303,16 +317,12 @@ SkyViewResult MakeSkyView(const SkyViewInput& in, Ephemeris& eph, SkyCatalogue& 
             tr.translate(pt.x(), pt.y());
             tr.rotate(-static_cast<double>(s.Heading));
             const QPolygonF poly = tr.map(icon);
-            if (in.ShowAllSatellites) {
-                p.setPen(Qt::NoPen);
-                p.setBrush(QColor::fromRgba(0xFF808080));
-                p.setOpacity(0.5);
-                p.drawPolygon(poly);
-            }
-            p.setBrush(Qt::NoBrush);
-            p.setOpacity(0.8);
-            p.setPen(QPen(QColor::fromRgba(isSelected ? kYellow : kWhite), 2));
-            p.drawPolygon(poly);
+            // The selected satellite goes last, above others at the same place
+            // (modules docked at a station share its orbit).
+            if (isSelected)
+                selectedIcon = poly;
+            else
+                drawIcon(poly, false);
             if (isSelected && sel.SelectedObjectKind == kSelectSatellite) {
                 selectedShown = true;
                 res.InfoVisible = true;
@@ -320,6 +330,7 @@ SkyViewResult MakeSkyView(const SkyViewInput& in, Ephemeris& eph, SkyCatalogue& 
                 res.InfoText = s.Name;
             }
         }
+        if (selectedIcon) drawIcon(*selectedIcon, true);
     }
 
     // 12. The Sun.

@@ -328,9 +328,12 @@ void SkyView::pressAt(const QPointF& pos) {
     const QPointF b = toBitmap(pos);
     if (eph_ && cat_) {
         const int before = selection_.SelectedSatellite;
+        const int kindBefore = selection_.SelectedObjectKind;
         SkyHitTest(selection_, *cat_, *eph_, input_.SatellitesOn ? input_.Satellites : nullptr,
                    static_cast<int>(b.x()), static_cast<int>(b.y()));
-        if (selection_.SelectedObjectKind == kSelectSatellite && selection_.SelectedSatellite != before)
+        if (selection_.SelectedObjectKind != kindBefore) emit selectionKindChanged(selection_.SelectedObjectKind);
+        if (selection_.SelectedObjectKind == kSelectSatellite &&
+            (selection_.SelectedSatellite != before || kindBefore != kSelectSatellite))
             emit satelliteSelected(selection_.SelectedSatellite);
         if (cat_->StarsReady) MakeSkyView();
     }

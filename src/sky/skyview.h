@@ -100,6 +100,8 @@ signals:
     void catalogueNeeded();                       // before a render without catalogue
     void figureHighlighted(int figureIndex, const QString& infoText);
     void satelliteSelected(int index);
+    // A press changed what kind of object is selected (SelectedObjectKind).
+    void selectionKindChanged(int kind);
 
 protected:
     void paintEvent(class QPaintEvent*) override;
