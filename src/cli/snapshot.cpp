@@ -29,12 +29,20 @@ namespace velmora::cli {
 
 namespace {
 
-// Pictures need a GUI application; without a display it draws off-screen.
+// Pictures need a GUI application. With a display it uses the display (the
+// globe's OpenGL comes from there); a display that cannot be reached falls
+// back to drawing off-screen instead of ending the program, and without a
+// display it draws off-screen.
 void EnsureGuiApplication() {
     if (QCoreApplication::instance()) return;
-    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
-        qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        if (!qEnvironmentVariableIsEmpty("DISPLAY"))
+            qputenv("QT_QPA_PLATFORM", "xcb;offscreen");
+        else if (!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+            qputenv("QT_QPA_PLATFORM", "wayland;offscreen");
+        else
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
     static int argc = 1;
     static char name[] = "velmora-cli";
     static char* argv[] = {name, nullptr};

@@ -217,28 +217,40 @@ TEST(GlobeSnapshot, MagneticPoleShowsTheWholeGlobeInSpace) {
                                                       << MeanColor(globe, p, 3);
 }
 
-// Without OpenGL (the off-screen platform with no display): one line says
-// the globe is skipped, the other pictures are written, the exit code is 0.
+// Without OpenGL (the off-screen platform with no display, or a display
+// that cannot be reached): one line says the globe is skipped, the other
+// pictures are written, the exit code is 0.
 TEST(GlobeSnapshot, WithoutOpenGLTheGlobeIsSkipped) {
-    const auto dir = test::OutputDir("globe-snapshot") / "nogl";
-    std::filesystem::remove_all(dir);
-    QProcess cli;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove("DISPLAY");
-    env.remove("WAYLAND_DISPLAY");
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    cli.setProcessEnvironment(env);
-    cli.start(VELMORA_CLI_EXE, {"snapshot", "--out", QString::fromStdString(dir.string()), "--station", "Tromso",
-                                "--utc", "2024-03-10T22:00:00", "--kp", "5"});
-    ASSERT_TRUE(cli.waitForFinished(60000));
-    EXPECT_EQ(cli.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(cli.exitCode(), 0) << cli.readAllStandardError().toStdString();
-    const QString out = QString::fromLocal8Bit(cli.readAllStandardOutput());
-    const QStringList lines = out.split('\n', Qt::SkipEmptyParts);
-    ASSERT_EQ(lines.size(), 2) << out.toStdString();
-    EXPECT_TRUE(lines[0].startsWith("globe pictures skipped: ")) << lines[0].toStdString();
-    EXPECT_TRUE(lines[1].startsWith("2 pictures written")) << lines[1].toStdString();
-    EXPECT_FALSE(std::filesystem::exists(dir / "Tromso.jpg"));
-    for (const char* f : {"Tromsoasc.jpg", "Tromsosun.jpg"})
-        EXPECT_FALSE(QImage(QString::fromStdString((dir / f).string()), "JPG").isNull()) << f;
+    struct Case {
+        const char* name;
+        const char* display;   // nullptr: no DISPLAY
+        const char* platform;  // nullptr: QT_QPA_PLATFORM not set
+    };
+    for (const Case& c : {Case{"offscreen", nullptr, "offscreen"}, Case{"nodisplay", nullptr, nullptr},
+                          Case{"deaddisplay", ":4711", nullptr}}) {
+        SCOPED_TRACE(c.name);
+        const auto dir = test::OutputDir("globe-snapshot") / c.name;
+        std::filesystem::remove_all(dir);
+        QProcess cli;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove("DISPLAY");
+        env.remove("WAYLAND_DISPLAY");
+        env.remove("QT_QPA_PLATFORM");
+        if (c.display) env.insert("DISPLAY", c.display);
+        if (c.platform) env.insert("QT_QPA_PLATFORM", c.platform);
+        cli.setProcessEnvironment(env);
+        cli.start(VELMORA_CLI_EXE, {"snapshot", "--out", QString::fromStdString(dir.string()), "--station",
+                                    "Tromso", "--utc", "2024-03-10T22:00:00", "--kp", "5"});
+        ASSERT_TRUE(cli.waitForFinished(60000));
+        EXPECT_EQ(cli.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(cli.exitCode(), 0) << cli.readAllStandardError().toStdString();
+        const QString out = QString::fromLocal8Bit(cli.readAllStandardOutput());
+        const QStringList lines = out.split('\n', Qt::SkipEmptyParts);
+        ASSERT_EQ(lines.size(), 2) << out.toStdString();
+        EXPECT_TRUE(lines[0].startsWith("globe pictures skipped: ")) << lines[0].toStdString();
+        EXPECT_TRUE(lines[1].startsWith("2 pictures written")) << lines[1].toStdString();
+        EXPECT_FALSE(std::filesystem::exists(dir / "Tromso.jpg"));
+        for (const char* f : {"Tromsoasc.jpg", "Tromsosun.jpg"})
+            EXPECT_FALSE(QImage(QString::fromStdString((dir / f).string()), "JPG").isNull()) << f;
+    }
 }
