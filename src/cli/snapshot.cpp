@@ -15,6 +15,7 @@
 #include "cli/args.h"
 #include "cli/commands.h"
 #include "common/fileio.h"
+#include "globe/globepicture.h"
 #include "ovals/geomagnetic.h"
 #include "ovals/ovals.h"
 #include "sites/stations.h"
@@ -28,12 +29,20 @@ namespace velmora::cli {
 
 namespace {
 
-// Pictures need a GUI application; without a display it draws off-screen.
+// Pictures need a GUI application. With a display it uses the display (the
+// globe's OpenGL comes from there); a display that cannot be reached falls
+// back to drawing off-screen instead of ending the program, and without a
+// display it draws off-screen.
 void EnsureGuiApplication() {
     if (QCoreApplication::instance()) return;
-    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
-        qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        if (!qEnvironmentVariableIsEmpty("DISPLAY"))
+            qputenv("QT_QPA_PLATFORM", "xcb;offscreen");
+        else if (!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+            qputenv("QT_QPA_PLATFORM", "wayland;offscreen");
+        else
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
     static int argc = 1;
     static char name[] = "velmora-cli";
     static char* argv[] = {name, nullptr};
@@ -94,12 +103,31 @@ int Snapshot(const Words& words, std::ostream& out) {
     const long double gst = GreenwichSiderealTimeDeg(JulianDate(t));
     GeomagneticFrame frame;
     OvalState ovals;
-    MakeOvals(OvalModel::Starkov, ovals, {kp, gst, eph.Bodies[kSun].RA}, frame);
+    // The globe, drawn off screen where the platform gives OpenGL.
+    GlobePicture globe;
+    QString noGlobe;
+    const bool haveGlobe = globe.Initialize(&noGlobe);
+    if (haveGlobe) {
+        globe.InstallTextures(catalogue);
+        Ephemeris placed = eph;  // the placement writes into its table
+        globe.SetSky(placed, t, gst, eph.Bodies[kSun].RA, eph.Bodies[kSun].DEC);
+        globe.SetMagneticPoles(frame.Poles);
+    } else {
+        out << "globe pictures skipped: " << noGlobe.toStdString() << "\n";
+    }
+    MakeOvals(OvalModel::Starkov, ovals, {kp, gst, eph.Bodies[kSun].RA}, frame,
+              haveGlobe ? globe.OvalMeshes() : nullptr);
 
     int written = 0;
-    out << "globe pictures skipped: the globe needs an OpenGL window (use the application's snapshot cycle)\n";
     for (const Station_rec& st : stations) {
         const QString base = dir + "/" + SafeFilePart(st.Name);
+        if (haveGlobe) {
+            // The globe as the fly-to to the station leaves it.
+            const QImage picture = globe.Render(st);
+            if (picture.isNull() || !SaveJpeg(picture, base + ".jpg"))
+                throw std::runtime_error("cannot write " + (base + ".jpg").toStdString());
+            ++written;
+        }
         // The sky with the oval overhead.
         SkyViewInput sky;
         sky.ObserverLatitude = st.latitude;
@@ -148,11 +176,14 @@ int Snapshot(const Words& words, std::ostream& out) {
 
 }  // namespace
 
-VELMORA_CLI_COMMAND("snapshot", &Snapshot, "sky and sun pictures for every station, without a window",
+VELMORA_CLI_COMMAND("snapshot", &Snapshot, "globe, sky and sun pictures for every station, without a window",
                     "velmora-cli snapshot --out DIR [--station NAME] [--utc YYYY-MM-DDTHH:MM:SS] [--kp K]\n"
                     "                     [--forecast FILE]\n"
-                    "  Writes <station>asc.jpg (the sky with the oval overhead) and <station>sun.jpg\n"
+                    "  Writes <station>.jpg (the globe seen from above the station, 320 x 514),\n"
+                    "  <station>asc.jpg (the sky with the oval overhead) and <station>sun.jpg\n"
                     "  (the sun view's plot) for every built-in station, or one, and NOAAfcst.jpg\n"
-                    "  from a server forecast file. The globe needs an OpenGL window and is skipped.");
+                    "  from a server forecast file. The globe needs OpenGL 3.3 (a display, or\n"
+                    "  software rendering under a virtual one); without it the globe is skipped\n"
+                    "  with a one-line message and the other pictures are still written.");
 
 }  // namespace velmora::cli

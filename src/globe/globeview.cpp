@@ -21,6 +21,7 @@
 #include "astro/stars.h"
 #include "astro/timescales.h"
 #include "globe/globebutton.h"
+#include "globe/globescene.h"
 
 static void InitTextureResources() { Q_INIT_RESOURCE(textures); }
 
@@ -34,12 +35,7 @@ const char* const kIconFile = "ICON64x64.png";
 
 namespace {
 
-QVector3D Q(const Vec3& v) { return QVector3D(float(v.x), float(v.y), float(v.z)); }
-
-QColor Argb(std::uint32_t c) { return QColor::fromRgba(c); }
-
-const char* const kBodyNodes[kBodyCount] = {"Sun",     "Moon",   "Mercury", "Venus",   "Mars",
-                                            "Jupiter", "Saturn", "Uranus",  "Neptune", "Pluto"};
+const auto& kBodyNodes = kGlobeBodyNodes;
 
 QImage AppIcon() {
     QImage img(64, 64, QImage::Format_ARGB32);
@@ -200,129 +196,10 @@ GlobeView::~GlobeView() {
 }
 
 void GlobeView::BuildScene() {
-    using scene::MaterialKind;
-    using scene::SceneNode;
-    SceneNode& root = scene_.root();
-
-    SceneNode* earth = root.addChild("SphereEarth");
-    earth->shape = SceneNode::Shape::Sphere;
-    earth->scale = QVector3D(kEarthScale, kEarthScale, kEarthScale);
-    earth->material.kind = MaterialKind::LitTexture;
-    earth->material.diffuse = Qt::white;
-    earth->material.ambient = Argb(0xFF303030);
-    earth->occludesPick = true;
-    earth->onRender = [this](SceneNode& n, scene::LineList& lines) { SphereEarthRender(n, lines); };
-
-    auto sphere = [](SceneNode* parent, const char* name, double scale, QColor color) {
-        SceneNode* n = parent->addChild(name);
-        n->shape = SceneNode::Shape::Sphere;
-        n->scale = QVector3D(float(scale), float(scale), float(scale));
-        n->material.kind = MaterialKind::Color;
-        n->material.diffuse = color;
-        n->slices = 16;
-        n->stacks = 12;
-        return n;
+    BuildGlobeNodes(scene_);
+    scene_.find("SphereEarth")->onRender = [this](scene::SceneNode& n, scene::LineList& lines) {
+        SphereEarthRender(n, lines);
     };
-    auto mesh = [](SceneNode* parent, const char* name, QColor color) {
-        SceneNode* n = parent->addChild(name);
-        n->shape = SceneNode::Shape::Mesh;
-        n->twoSided = true;
-        n->material.kind = MaterialKind::Color;
-        n->material.diffuse = color;
-        return n;
-    };
-
-    sphere(earth, "Ball", 0.01, Qt::red);
-    sphere(earth, "Ball3", 0.01, Qt::yellow);
-    for (const char* h : {"N", "S"}) {
-        SceneNode* oval = mesh(earth, (QString("Oval") + h).toUtf8().constData(), QColor(0, 255, 0));
-        oval->opacity = 0.3f;
-        oval->depthWrite = false;
-        SceneNode* proton = mesh(oval, (QString("ProtonOval") + h).toUtf8().constData(), QColor(0x1E, 0x90, 0xFF));
-        proton->depthWrite = false;
-        proton->visible = false;
-        SceneNode* cusp = mesh(oval, (QString("Cusp") + h).toUtf8().constData(), Qt::red);
-        cusp->depthWrite = false;
-    }
-    SceneNode* night = earth->addChild("Night");
-    night->shape = SceneNode::Shape::Sphere;
-    night->scale = QVector3D(1.002f, 1.002f, 1.002f);
-    night->depthWrite = false;
-    night->material.kind = MaterialKind::NightLights;
-    night->material.diffuse = Qt::yellow;
-    night->material.ambient = QColor(0xFF, 0xA5, 0x00);
-    sphere(earth, "MNP", 0.01, Qt::red);
-    sphere(earth, "MSP", 0.01, Qt::red);
-    SceneNode* ball2 = sphere(earth, "Ball2", 0.015, QColor(0xFF, 0xA5, 0x00));
-    ball2->opacity = 0.5f;
-    ball2->depthWrite = false;
-    ball2->hitTest = true;
-    SceneNode* ball4 = sphere(earth, "Ball4", 0.07, Qt::white);
-    ball4->opacity = 0.12f;
-    ball4->depthWrite = false;
-    ball4->slices = 32;
-    ball4->stacks = 24;
-    SceneNode* ball5 = sphere(earth, "Ball5", 0.01, QColor(0x87, 0xCE, 0xEB));
-    ball5->visible = false;
-    SceneNode* paxton = earth->addChild("Paxton");
-    paxton->shape = SceneNode::Shape::Sphere;
-    paxton->scale = QVector3D(1.038f, 1.038f, 1.038f);
-    paxton->depthWrite = false;
-    paxton->material.kind = MaterialKind::Texture;
-    paxton->visible = false;
-    earth->addChild("Satellites");  // batches of satellite icons
-
-    // Camera rig: the nodes carry the rig's transforms for other objects.
-    SceneNode* dy = root.addChild("DummyY");
-    SceneNode* dx = dy->addChild("DummyX");
-    dx->addChild("CameraZ");
-
-    // Bodies.
-    SceneNode* sun = root.addChild("Sun");
-    sun->shape = SceneNode::Shape::Sphere;
-    sun->scale = QVector3D(10, 10, 10);
-    sun->material.kind = MaterialKind::Texture;
-    sun->material.diffuse = QColor(255, 220, 120);
-    sun->hitTest = true;
-    root.addChild("SunLight");
-    SceneNode* moon = root.addChild("Moon");
-    moon->shape = SceneNode::Shape::Sphere;
-    moon->scale = QVector3D(2, 2, 2);
-    moon->material.kind = MaterialKind::LitTexture;
-    moon->material.diffuse = Qt::white;
-    moon->material.ambient = QColor(0x20, 0x20, 0x20);
-    moon->hitTest = true;
-    for (int i = kMercury; i <= kPluto; ++i) {
-        SceneNode* p = root.addChild(kBodyNodes[i]);
-        p->shape = SceneNode::Shape::Sphere;
-        p->material.kind = MaterialKind::LitColor;
-        p->material.diffuse = Argb(BodyColor(i));
-        p->material.ambient = QColor(0x30, 0x30, 0x30);
-        p->slices = 24;
-        p->stacks = 18;
-        SceneNode* atm = p->addChild(QString("atm") + kBodyNodes[i]);
-        atm->shape = SceneNode::Shape::Sphere;
-        atm->material.kind = MaterialKind::Invisible;
-        atm->depthWrite = false;
-        atm->hitTest = true;
-    }
-    SceneNode* aries = sphere(&root, "Aries", 2, Qt::red);
-    SceneNode* atmAries = aries->addChild("atmAries");
-    atmAries->shape = SceneNode::Shape::Sphere;
-    atmAries->material.kind = MaterialKind::Invisible;
-    atmAries->hitTest = true;
-    atmAries->scale = QVector3D(3, 3, 3);
-    for (auto [name, scale, shown] : {std::tuple{"Starmap", 500.0f, true}, std::tuple{"Aster", 501.0f, false}}) {
-        SceneNode* s = root.addChild(name);
-        s->shape = SceneNode::Shape::Sphere;
-        s->scale = QVector3D(scale, scale, scale);
-        s->twoSided = true;
-        s->layer = -1;
-        s->material.kind = MaterialKind::Texture;
-        s->material.diffuse = QColor(0, 0, 0, 0);
-        s->material.uOffset = 0.5f;  // texture column 0 is right ascension 0h
-        s->visible = shown;
-    }
 
     // Until the first placement the Sun stands over Greenwich.
     PlaceSolarSystem(eph_, 0, 0, 0, 0);
@@ -353,16 +230,7 @@ void GlobeView::InstallTextures(const QString& dataFolder, const SkyCatalogue* c
     once("Night", kEarthMapNightFile, ":/textures/EarthMapNight");
     once("Starmap", kStarMapFile, nullptr);
     once("Aster", kAsterismFile, nullptr);
-    InitTextureResources();
-    for (auto [node, res] : {std::pair{"Sun", ":/textures/Sun"}, std::pair{"Moon", ":/textures/Moon"},
-                             std::pair{"Venus", ":/textures/Venus"}, std::pair{"Mars", ":/textures/Mars"},
-                             std::pair{"Jupiter", ":/textures/Jupiter"}}) {
-        auto* n = scene_.find(node);
-        if (!n || !n->material.image.isNull()) continue;
-        setTex(node, QImage(res));
-        if (n->material.kind == scene::MaterialKind::LitColor) n->material.kind = scene::MaterialKind::LitTexture;
-        n->material.diffuse = Qt::white;
-    }
+    InstallBodyTextures(scene_);
     update();
 }
 
@@ -411,24 +279,7 @@ void GlobeView::PlaceSolarSystem(Ephemeris& eph, long double gst, long double ra
     raSun_ = raSun;
     declSun_ = declSun;
     clockTime_ = clockTime;
-    for (int i = 0; i < kBodyCount; ++i) {
-        auto* n = scene_.find(kBodyNodes[i]);
-        const BodyPlacement& b = p.Bodies[i];
-        n->position = Q(b.Position);
-        if (i != kSun) n->scale = QVector3D(float(b.Scale), float(b.Scale), float(b.Scale));
-        if (i == kSun || i == kMoon) n->rotation.setY(float(b.RotationY));
-        if (i >= kMercury) {
-            auto* atm = n->children.front().get();
-            atm->scale = QVector3D(float(b.ClickScale), float(b.ClickScale), float(b.ClickScale));
-        }
-    }
-    scene_.find("SunLight")->position = Q(p.SunLight);
-    scene_.lightPosition = Q(p.SunLight);
-    scene_.find("Starmap")->rotation.setY(float(p.StarmapRotationY));
-    scene_.find("Aster")->rotation.setY(float(p.StarmapRotationY));
-    auto* aries = scene_.find("Aries");
-    aries->position = Q(p.Aries);
-    aries->scale = QVector3D(float(p.AriesScale), float(p.AriesScale), float(p.AriesScale));
+    ApplySolarSystemPlacement(scene_, p);
     update();
 }
 
@@ -587,24 +438,22 @@ QVector3D GlobeView::ToEarthLocal(const QVector3D& world) const {
 
 void GlobeView::SphereEarthRender(scene::SceneNode& earth, scene::LineList& lines) {
     if (!startupDone_) return;
-    const QVector3D origin;
-    auto place = [&](const char* name, long double lat, long double lon, double r) {
-        auto* n = earth.find(name);
-        n->position = Q(GeoToScene(lat, lon, r));
-        return n->position;
+    EarthMarkers m;
+    m.StationLatitude = stationLat_;
+    m.StationLongitude = stationLon_;
+    m.Poles = poles_;
+    m.Gst = gst_;
+    m.RaSun = raSun_;
+    m.DeclSun = declSun_;
+    m.ObserverLatitude = observerLat_;
+    m.ObserverLongitude = observerLon_;
+    m.MarkShown = markSet_ && CameraIsClose(rig_.Z, zoomStep_);
+    m.MarkLatitude = markLat_;
+    m.MarkLongitude = markLon_;
+    PlaceEarthMarkers(earth, m, lines);
+    auto line = [&](const QVector3D& to, QRgb color) {
+        lines.push_back(scene::SceneLine{QVector3D(), to, QColor::fromRgba(color), 1});
     };
-    auto line = [&](const QVector3D& to, QRgb color, float opacity = 1) {
-        lines.push_back(scene::SceneLine{origin, to, QColor::fromRgba(color), opacity});
-    };
-    line(place("Ball", stationLat_, stationLon_, OvalRadius), 0xFFFF0000);
-    line(place("MNP", poles_.NorthPoleLatitude, poles_.NorthPoleLongitude, OvalRadius), 0xFFFF0000);
-    line(place("MSP", poles_.SouthPoleLatitude, poles_.SouthPoleLongitude, OvalRadius), 0xFFFF0000);
-    line(place("Ball3", declSun_, WrapAngle(raSun_ - gst_, 360.0L), OvalRadius), 0xFFFFFF00);
-    place("Ball2", observerLat_, observerLon_, kViewMarkerRadius);
-    place("Ball4", observerLat_, observerLon_, kHaloRadius);
-    auto* ball5 = earth.find("Ball5");
-    ball5->visible = markSet_ && CameraIsClose(rig_.Z, zoomStep_);
-    if (ball5->visible) line(place("Ball5", markLat_, markLon_, OvalRadius), 0xFF87CEEB);
 
     MoonOcclusion();
 
@@ -620,10 +469,8 @@ void GlobeView::SphereEarthRender(scene::SceneNode& earth, scene::LineList& line
 }
 
 void GlobeView::MoonOcclusion() {
-    const TOrbital_Elements& m = eph_.Bodies[kMoon];
-    const AzEl a = EquatorialToHorizontal(m.RA, m.DEC, clockTime_, observerLat_, observerLon_);
     auto* moon = scene_.find("Moon");
-    const bool occludes = MoonOccludes(a.Elevation);
+    const bool occludes = MoonHiddenAt(eph_, clockTime_, observerLat_, observerLon_);
     moon->visible = !occludes;
     if (occludes) {
         const Vec3 pos{moon->position.x(), moon->position.y(), moon->position.z()};
@@ -660,16 +507,7 @@ void GlobeView::initializeGL() {
 
 void GlobeView::resizeGL(int, int) {}
 
-scene::Camera GlobeView::CurrentCamera() const {
-    scene::Camera cam;
-    cam.eye = Q(CameraPosition(rig_));
-    cam.up = Q(RigRotate(rig_, Vec3{0, -1, 0}));
-    cam.target = QVector3D();
-    cam.fovY = float(kCameraViewAngle);
-    cam.nearPlane = 0.5f;
-    cam.farPlane = 3000.0f;
-    return cam;
-}
+scene::Camera GlobeView::CurrentCamera() const { return RigCamera(rig_); }
 
 void GlobeView::paintGL() {
     if (!glReady_) return;
@@ -701,14 +539,7 @@ std::optional<QPointF> GlobeView::BodyPixel(int index) const {
 
 // ---- navigation ----------------------------------------------------------
 
-void GlobeView::ApplyRig() {
-    auto* dy = scene_.find("DummyY");
-    auto* dx = scene_.find("DummyX");
-    auto* cz = scene_.find("CameraZ");
-    dy->rotation.setY(float(rig_.RotationY));
-    dx->rotation.setX(float(rig_.RotationX));
-    cz->position = QVector3D(0, 0, float(rig_.Z));
-}
+void GlobeView::ApplyRig() { ApplyRigNodes(scene_, rig_); }
 
 void GlobeView::ShowViewLocation() {
     viewText_ = QString::fromStdString(ViewLocationText(observerLat_, observerLon_));

@@ -88,6 +88,7 @@ TEST(Cli, HelpListsTheCommands) {
 #include <QImage>
 #include <QString>
 #include <filesystem>
+#include <vector>
 
 #include "support/testdirs.h"
 
@@ -98,10 +99,16 @@ TEST(Cli, SnapshotWritesThePicturesOfAStation) {
     const Result r = RunWords({"snapshot", "--out", dir.string(), "--station", "Tromso", "--utc",
                                "2026-12-14T20:00:00", "--kp", "5", "--forecast", forecast});
     ASSERT_EQ(r.code, 0) << r.err;
-    EXPECT_NE(r.out.find("3 pictures written"), std::string::npos) << r.out;
+    // The globe is drawn where the platform gives OpenGL (a display), and
+    // otherwise skipped with a message; the other three pictures always come.
+    const bool globeSkipped = r.out.find("globe pictures skipped: ") != std::string::npos;
+    EXPECT_NE(r.out.find(globeSkipped ? "3 pictures written" : "4 pictures written"), std::string::npos) << r.out;
+    EXPECT_EQ(std::filesystem::exists(dir / "Tromso.jpg"), !globeSkipped);
     struct Expect { const char* file; int w, h; };
-    for (const Expect& e : {Expect{"Tromsoasc.jpg", 640, 640}, Expect{"Tromsosun.jpg", 450, 675},
-                            Expect{"NOAAfcst.jpg", 450, 675}}) {
+    std::vector<Expect> expected = {Expect{"Tromsoasc.jpg", 640, 640}, Expect{"Tromsosun.jpg", 450, 675},
+                                    Expect{"NOAAfcst.jpg", 450, 675}};
+    if (!globeSkipped) expected.push_back(Expect{"Tromso.jpg", 320, 514});
+    for (const Expect& e : expected) {
         const QImage img(QString::fromStdString((dir / e.file).string()), "JPG");
         ASSERT_FALSE(img.isNull()) << e.file;
         EXPECT_EQ(img.width(), e.w) << e.file;
