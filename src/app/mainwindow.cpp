@@ -221,22 +221,21 @@ MainWindow::MainWindow(TickEngine::Clock clock, QWidget* parent)
     // A click on the sky around the globe aims the beam at the nearest star
     // of the figure sphere (within 24 px).
     connect(gv, &GlobeView::shootWithLaser, this, [this, gv](QPointF pos) {
-        scene::SceneNode* earth = gv->Scene().find("SphereEarth");
         scene::SceneNode* aster = gv->Scene().find("Aster");
-        if (!earth || !aster) return;
+        if (!aster) return;
         EnsureStarCatalogue();
+        // Stars behind the camera or hidden by the Earth cannot be picked.
+        scene::SceneNode* earth = gv->Scene().find("SphereEarth");
         const QMatrix4x4 m = earth->worldMatrix();
-        const QVector3D origin = m.map(QVector3D());
-        const float radius = static_cast<float>(RocketLayer::kAsterRadius);
-        // Directions from the Earth's frame onto the figure sphere in the scene.
-        auto toWorld = [m, origin, radius](float x, float y, float z) {
-            return (m.map(QVector3D(x, y, z)) - origin).normalized() * radius;
-        };
-        auto project = [gv, toWorld](const sat::ScenePosition& p) {
+        const QVector3D centre = m.map(QVector3D());
+        const float earthRadius = (m.map(QVector3D(0.5f, 0, 0)) - centre).length();
+        const QVector3D eye = gv->CurrentCamera().eye;
+        auto project = [this, gv, centre, earthRadius, eye](const sat::ScenePosition& p) {
             sat::ProjectedStar s;
-            const auto px = gv->ProjectToPixels(toWorld(float(p.X), float(p.Y), float(p.Z)));
-            if (!px) {
-                s.Depth = 1;  // behind the camera
+            const QVector3D world = EarthFrameToSky(p.X, p.Y, p.Z, RocketLayer::kAsterRadius);
+            const auto px = gv->ProjectToPixels(world);
+            if (!px || HiddenBehindSphere(eye, world, centre, earthRadius)) {
+                s.Depth = 1;
                 return s;
             }
             s.X = px->x();
@@ -249,8 +248,11 @@ MainWindow::MainWindow(TickEngine::Clock clock, QWidget* parent)
         if (!shot.Hit) return;
         init_.SelectedObjectKind = 1;
         init_.SelectedStarHD = static_cast<int>(shot.HD);
-        gv->SetStarSelection(toWorld(shot.Lidar.X, shot.Lidar.Y, shot.Lidar.Z), {});
+        satellites_->SelectedObjectKind = 1;
+        PushStarSelection();
         globe_->statusText()->setText(QString::fromStdString(shot.Lidar.target));
+        if (!shot.HintText.empty())
+            gv->ShowHint(QString::fromStdString(shot.HintText).replace('\r', '\n'), QPointF(shot.HintX, shot.HintY));
         if (!shot.InfoLink.empty()) infoLink_ = hosts_.encyclopedia + QString::fromStdString(shot.InfoLink);
     });
     // A click on a satellite icon selects it, shows its hint and its track.
@@ -267,6 +269,7 @@ MainWindow::MainWindow(TickEngine::Clock clock, QWidget* parent)
     connect(gv, &GlobeView::userNavigated, this, [this] { satellites_->FollowSatellite = false; });
     connect(gv, &GlobeView::celestialSphereToggled, this, [this](bool stars) {
         init_.GlobeBackgroundTag = stars ? 1 : 0;
+        if (!stars) EnsureStarCatalogue();  // the figure sphere answers star picks
     });
     // Mouse-up on the globe and the start of a flight redraw the oval icon;
     // a flight also redraws the sky pictures when the sky tab shows.
@@ -582,7 +585,10 @@ void MainWindow::HeavyRefresh() {
         const std::int64_t hd = catalogue_.SelectedStarHD ? catalogue_.SelectedStarHD : init_.SelectedStarHD;
         const QString text = rockets_->RefreshBeams(init_.SelectedObjectKind, catalogue_, hd,
                                                     init_.GlobeBackgroundTag == 0, eph_, init_.SelectedBody, sky_.GST);
-        if (!text.isEmpty()) globe_->statusText()->setText(text);
+        if (!text.isEmpty()) {
+            globe_->statusText()->setText(text);
+            if (init_.SelectedObjectKind == 1) PushStarSelection();
+        }
     }
     satellites_->HeavyRefresh(engine_.State().ClockTime);
 }
@@ -1105,6 +1111,44 @@ void MainWindow::UpdateTrackLines() {
     }
     gv->SetLineSet("orbit", std::move(orbit));
     gv->SetLineSet("rocket", rockets_->GlobeLines());
+}
+
+QVector3D MainWindow::EarthFrameToSky(long double x, long double y, long double z, long double radius) const {
+    // A direction in the Earth's own frame, turned with the Earth into the
+    // scene and put on a sphere of `radius` around the scene's origin.
+    scene::SceneNode* earth = globe_->globeView()->Scene().find("SphereEarth");
+    const QMatrix4x4 m = earth->worldMatrix();
+    const QVector3D origin = m.map(QVector3D());
+    return (m.map(QVector3D(float(x), float(y), float(z))) - origin).normalized() * float(radius);
+}
+
+void MainWindow::PushStarSelection() {
+    GlobeView* gv = globe_->globeView();
+    const sat::TLidar& lidar = rockets_->LIDAR;
+    std::vector<std::vector<QVector3D>> figure;
+    const int f = catalogue_.SelectedFigure;
+    if (f >= 0 && f < static_cast<int>(catalogue_.FigureList.size())) {
+        // The figure's polylines just inside the figure sphere; a separator
+        // ends a polyline.
+        const long double r = RocketLayer::kAsterRadius - 1.0L;
+        std::vector<QVector3D> line;
+        auto flush = [&] {
+            if (line.size() > 1) figure.push_back(std::move(line));
+            line.clear();
+        };
+        for (const AST_DATA& d : catalogue_.FigureList[static_cast<std::size_t>(f)].Data) {
+            if (d.HD == 0) {
+                flush();
+                continue;
+            }
+            if (!d.Found) continue;
+            const sat::ScenePoint p = sat::GeoToScene(static_cast<long double>(d.DEC) / 100000.0L,
+                                                      WrapAngle(static_cast<long double>(d.RA) / 100000.0L - sky_.GST, 360.0L), r);
+            line.push_back(EarthFrameToSky(p.X, p.Y, p.Z, r));
+        }
+        flush();
+    }
+    gv->SetStarSelection(EarthFrameToSky(lidar.X, lidar.Y, lidar.Z, RocketLayer::kAsterRadius), std::move(figure));
 }
 
 void MainWindow::PushSatelliteIcons() {

@@ -174,6 +174,9 @@ private:
     void ApplyStation(const Station_rec& st, bool flyHome);
     void UpdateTrackLines();
     void PushSatelliteIcons();
+    // The picked star's beam and figure, placed for the current sidereal time.
+    void PushStarSelection();
+    QVector3D EarthFrameToSky(long double x, long double y, long double z, long double radius) const;
     void ConnectSkyViews();
 
     void SetTimeSliders(TDateTime t);

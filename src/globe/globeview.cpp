@@ -697,6 +697,8 @@ void GlobeView::mousePressEvent(QMouseEvent* e) {
     if (e->button() != Qt::LeftButton) return;
     if (const std::optional<int> sat = SatelliteAt(pos)) {
         vMouseDown_ = false;  // a click on an icon is neither a drag nor a star pick
+        selectedKind_ = 3;    // the star beam goes
+        update();
         emit satelliteClicked(*sat, pos);
         return;
     }

@@ -165,3 +165,4 @@ TEST(RocketBeams, ClickOnTheConstellationSphereAimsTheStarBeam) {
     EXPECT_NEAR(std::hypot(layer.LIDAR.X, layer.LIDAR.Y, layer.LIDAR.Z), 250.5, 1e-3);
     EXPECT_TRUE(shot.HintText.rfind("Lyra\r", 0) == 0) << shot.HintText;
 }
+
