@@ -67,6 +67,20 @@ bool SaveJpeg(const QImage& picture, const QString& path) {
     return flat.save(path, "JPG");
 }
 
+// A station name as people type it: without case and accents, so that
+// "Tromsø" and "tromso" find the built-in "Tromso".
+QString NameKey(const std::string& name) {
+    QString folded;
+    for (const QChar c : QString::fromStdString(name).normalized(QString::NormalizationForm_D)) {
+        if (c.category() == QChar::Mark_NonSpacing) continue;
+        if (c == QChar(0x00F8) || c == QChar(0x00D8)) folded += 'o';        // ø Ø
+        else if (c == QChar(0x00E6) || c == QChar(0x00C6)) folded += "ae";  // æ Æ
+        else if (c == QChar(0x00DF)) folded += "ss";                        // ß
+        else folded += c;
+    }
+    return folded.toCaseFolded().trimmed();
+}
+
 int Snapshot(const Words& words, std::ostream& out) {
     const Args args(words, {"out", "station", "utc", "kp", "forecast"});
     if (!args.Positional().empty()) throw UsageError("unexpected argument '" + args.Positional()[0] + "'");
@@ -78,7 +92,7 @@ int Snapshot(const Words& words, std::ostream& out) {
     if (const auto name = args.Get("station")) {
         TStation chosen;
         for (const Station_rec& s : stations)
-            if (s.Name == *name) chosen.push_back(s);
+            if (NameKey(s.Name) == NameKey(*name)) chosen.push_back(s);
         if (chosen.empty()) throw UsageError("no built-in station is called '" + *name + "'");
         stations = chosen;
     }

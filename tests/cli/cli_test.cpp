@@ -119,6 +119,16 @@ TEST(Cli, SnapshotWritesThePicturesOfAStation) {
     const QColor c = sky.pixelColor(320, 420);
     EXPECT_GT(c.green(), c.red() + 20);
 
+    // The Norwegian spelling and any case find the same station.
+    for (const char* spelling : {"Troms\u00f8", "TROMS\u00d8", "tromso"}) {
+        const auto other = velmora::test::OutputDir("cli-snapshot-names");
+        std::filesystem::remove_all(other);
+        const Result r2 = RunWords({"snapshot", "--out", other.string(), "--station", spelling, "--utc",
+                                    "2026-12-14T20:00:00"});
+        EXPECT_EQ(r2.code, 0) << spelling << r2.err;
+        EXPECT_TRUE(std::filesystem::exists(other / "Tromsoasc.jpg")) << spelling;
+    }
+
     const Result bad = RunWords({"snapshot", "--out", dir.string(), "--station", "Atlantis"});
     EXPECT_EQ(bad.code, 2);
     EXPECT_NE(bad.err.find("Atlantis"), std::string::npos);
