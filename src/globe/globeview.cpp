@@ -409,6 +409,10 @@ void GlobeView::AimCamera(double pitch, double yaw) {
 
 void GlobeView::FlyCamera(double pitch, double yaw, double cameraZ) {
     emit flyToStarted();
+    StartFlight(pitch, yaw, cameraZ);
+}
+
+void GlobeView::StartFlight(double pitch, double yaw, double cameraZ) {
     const std::pair<QVariantAnimation*, std::pair<double, double>> anims[] = {
         {animX_, {rig_.RotationX, pitch}},
         {animY_, {rig_.RotationY, yaw}},
@@ -586,18 +590,7 @@ void GlobeView::GotoButtonClick() {
     emit ovalIconRequested();
     emit flyToStarted();
     const FlyToStops stops = FlyToStopValues(stationLat_, stationLon_, viewAltitude_);
-    const std::pair<QVariantAnimation*, std::pair<double, double>> anims[] = {
-        {animX_, {rig_.RotationX, stops.RotationX}},
-        {animY_, {rig_.RotationY, stops.RotationY}},
-        {animZ_, {rig_.Z, stops.Z}},
-    };
-    for (const auto& [a, v] : anims) {
-        a->stop();
-        a->setStartValue(v.first);
-        a->setEndValue(v.second);
-        a->start();
-    }
-    update();
+    StartFlight(stops.RotationX, stops.RotationY, stops.Z);
 }
 
 void GlobeView::Ball2Click() {

@@ -201,6 +201,8 @@ private:
     void ShowViewLocation();
     void ApplyRig();
     void ApplyZoom(double delta);
+    // The three camera animations from where the rig stands to these stops.
+    void StartFlight(double pitch, double yaw, double cameraZ);
     void Ball2Hover(bool inside);
     void LayoutButtons();
     QVector3D ToEarthLocal(const QVector3D& world) const;

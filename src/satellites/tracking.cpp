@@ -64,17 +64,28 @@ SatelliteFix PropagateAt(const ElSetRec& stored, TDateTime t) {
     return f;
 }
 
+namespace {
+
+// Propagates a copy of the stored record to Julian date `jd`; only the
+// resonance integrator's position goes back into the record, so the next
+// call resumes from it instead of integrating again from epoch.
+void PropagateKeepingResonance(Satellites_rec& s, Real jd, Vector& r, Vector& v) {
+    ElSetRec copy = s.SatRec;
+    Propagate(wgs84_SGP4, copy, (jd - copy.JDSatEpoch) * 1440.0L, r, v);
+    s.SatRec.Atime = copy.Atime;
+    s.SatRec.Xli = copy.Xli;
+    s.SatRec.Xni = copy.Xni;
+}
+
+}  // namespace
+
 void PrimeResonance(TSatellites& list, TDateTime t, const std::atomic<bool>* cancel) {
     const Real jd = WholeSecondJulianDate(t);
     for (Satellites_rec& s : list) {
         if (s.SatRec.IRez == 0) continue;
         if (cancel && cancel->load(std::memory_order_relaxed)) return;
-        ElSetRec copy = s.SatRec;
         Vector r, v;
-        Propagate(wgs84_SGP4, copy, (jd - copy.JDSatEpoch) * 1440.0L, r, v);
-        s.SatRec.Atime = copy.Atime;
-        s.SatRec.Xli = copy.Xli;
-        s.SatRec.Xni = copy.Xni;
+        PropagateKeepingResonance(s, jd, r, v);
     }
 }
 
@@ -111,14 +122,8 @@ UpdateOutcome UpdateSatellites(SatelliteCatalogue& c, TDateTime t, Real latitude
         icon.Visible = false;
         icon.Pickable = false;
 
-        ElSetRec copy = s.SatRec;
         Vector r, v;
-        Propagate(wgs84_SGP4, copy, (jd - copy.JDSatEpoch) * 1440.0L, r, v);
-        // Only the resonance integrator's position is kept, so the next tick
-        // resumes from it instead of integrating again from epoch.
-        s.SatRec.Atime = copy.Atime;
-        s.SatRec.Xli = copy.Xli;
-        s.SatRec.Xni = copy.Xni;
+        PropagateKeepingResonance(s, jd, r, v);
         s.Velocity = v.mag;
 
         // Topocentric south, east, zenith.

@@ -20,16 +20,10 @@
 #include "spaceweather/fixtures.h"
 #include "support/httpserver.h"
 #include "support/testdirs.h"
+#include "support/windowtest.h"
 
 using namespace velmora;
-
-namespace {
-void Pump(int ms) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 20);
-}
-}  // namespace
+using velmora::test::Pump;
 
 TEST(HelpFigures, RenderAllNineteen) {
     QTemporaryDir dir;

@@ -14,16 +14,12 @@
 #include "app/qtdatetime.h"
 #include "app/tabs.h"
 #include "support/testdirs.h"
+#include "support/windowtest.h"
 
 using namespace velmora;
+using velmora::test::Pump;
 
 namespace {
-
-void Pump(int ms) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 20);
-}
 
 class WindowTest : public ::testing::Test {
 protected:

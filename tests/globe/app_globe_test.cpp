@@ -17,16 +17,12 @@
 #include "common/datetime.h"
 #include "globe/globeview.h"
 #include "support/testdirs.h"
+#include "support/windowtest.h"
 
 using namespace velmora;
+using velmora::test::Pump;
 
 namespace {
-
-void Pump(int ms) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 20);
-}
 
 QRgb MeanColor(const QImage& img, QPointF c, int r) {
     long sr = 0, sg = 0, sb = 0, n = 0;

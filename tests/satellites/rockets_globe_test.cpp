@@ -27,16 +27,13 @@
 #include "satellites/scenepoint.h"
 #include "sky/skyview.h"
 #include "support/testdirs.h"
+#include "support/windowtest.h"
 
 using namespace velmora;
+using velmora::test::PumpUntil;
+using velmora::test::ClickAt;
 
 namespace {
-
-void PumpUntil(const std::function<bool()>& done, int ms) {
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 20);
-}
 
 class RocketWindowTest : public ::testing::Test {
 protected:
@@ -51,14 +48,6 @@ protected:
 }  // namespace
 
 namespace {
-
-void ClickAt(QWidget* w, QPointF p) {
-    QMouseEvent press(QEvent::MouseButtonPress, p, w->mapToGlobal(p), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(w, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, p, w->mapToGlobal(p), Qt::LeftButton, Qt::NoButton,
-                        Qt::NoModifier);
-    QApplication::sendEvent(w, &release);
-}
 
 // Where a star of the figure sphere shows in the globe view, and whether
 // the Earth hides it.

@@ -18,16 +18,12 @@
 #include "astro/timescales.h"
 #include "common/datetime.h"
 #include "support/testdirs.h"
+#include "support/windowtest.h"
 
 using namespace velmora;
+using velmora::test::PumpUntil;
 
 namespace {
-
-void PumpUntil(const std::function<bool()>& done, int ms) {
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 20);
-}
 
 class RocketWindowTest : public ::testing::Test {
 protected:

@@ -29,19 +29,17 @@
 #include "satellites/tlegroups.h"
 #include "support/httpserver.h"
 #include "support/testdirs.h"
+#include "support/windowtest.h"
 
 using namespace velmora;
+using velmora::test::PumpUntil;
+using velmora::test::ClickAt;
 
 namespace {
 
 const char* kL1 = "1 25544U 98067A   16048.17168590  .00011403  00000-0  17503-3 0  9994";
 const char* kL2 = "2 25544  51.6439 301.5066 0006812 123.3252  32.9543 15.54773665986150";
 
-void PumpUntil(const std::function<bool()>& done, int ms = 5000) {
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 20);
-}
 
 }  // namespace
 
@@ -163,13 +161,6 @@ bool Yellow(QColor c) { return c.red() > 200 && c.green() > 200 && c.blue() < 90
 // The orbit track (FFA500), also where it is blended into the ground.
 bool Orange(QColor c) { return c.red() > 150 && c.red() - c.green() > 40 && c.green() > 70 && c.blue() < 100; }
 
-void ClickAt(QWidget* w, QPointF p) {
-    QMouseEvent press(QEvent::MouseButtonPress, p, w->mapToGlobal(p), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(w, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, p, w->mapToGlobal(p), Qt::LeftButton, Qt::NoButton,
-                        Qt::NoModifier);
-    QApplication::sendEvent(w, &release);
-}
 
 }  // namespace
 

@@ -19,16 +19,10 @@
 #include "sky/ovaliconview.h"
 #include "sky/skyview.h"
 #include "support/testdirs.h"
+#include "support/windowtest.h"
 
 using namespace velmora;
-
-namespace {
-void Pump(int ms) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 20);
-}
-}  // namespace
+using velmora::test::Pump;
 
 TEST(WindowSky, OvalIconOpensTheSkyTabAndTheTickRendersIt) {
     QTemporaryDir dataDir;
