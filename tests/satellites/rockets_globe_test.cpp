@@ -33,19 +33,7 @@ using namespace velmora;
 using velmora::test::PumpUntil;
 using velmora::test::ClickAt;
 
-namespace {
-
-class RocketWindowTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_TRUE(dataDir.isValid());
-        qputenv("VELMORA_DATA_FOLDER", dataDir.path().toLocal8Bit());
-    }
-    QString File(const QString& name) const { return dataDir.path() + "/" + name; }
-    QTemporaryDir dataDir;
-};
-
-}  // namespace
+using RocketWindowTest = velmora::test::DataFolderTest;
 
 namespace {
 

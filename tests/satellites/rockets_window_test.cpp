@@ -23,19 +23,7 @@
 using namespace velmora;
 using velmora::test::PumpUntil;
 
-namespace {
-
-class RocketWindowTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_TRUE(dataDir.isValid());
-        qputenv("VELMORA_DATA_FOLDER", dataDir.path().toLocal8Bit());
-    }
-    QString File(const QString& name) const { return dataDir.path() + "/" + name; }
-    QTemporaryDir dataDir;
-};
-
-}  // namespace
+using RocketWindowTest = velmora::test::DataFolderTest;
 
 TEST(RocketResourcesBuiltIn, EveryRocketHasItsCompiledInTrajectory) {
     for (const auto& e : sat::kRocketTable) {

@@ -5,9 +5,12 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QMouseEvent>
+#include <QTemporaryDir>
 #include <QWidget>
 
 #include <functional>
+
+#include <gtest/gtest.h>
 
 namespace velmora::test {
 
@@ -31,5 +34,16 @@ inline void ClickAt(QWidget* w, QPointF p) {
                         Qt::NoModifier);
     QApplication::sendEvent(w, &release);
 }
+
+// A test whose application reads and writes a fresh, empty data folder.
+class DataFolderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dataDir.isValid());
+        qputenv("VELMORA_DATA_FOLDER", dataDir.path().toLocal8Bit());
+    }
+    QString File(const QString& name) const { return dataDir.path() + "/" + name; }
+    QTemporaryDir dataDir;
+};
 
 }  // namespace velmora::test
