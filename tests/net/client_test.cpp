@@ -84,6 +84,19 @@ TEST(DataServerClient, PathsAndSchemes) {
     EXPECT_EQ(r.outcome, Outcome::NoConnection);
 }
 
+TEST(DataServerClient, DoubledSlashIsFoldedOnTheWire) {
+    // One group is published under "//Quicklooks/...". The network layer
+    // sends the path with its segments normalised, so the request names
+    // "/Quicklooks/..." - the same file on web servers, which merge slashes.
+    test::HttpServer server;
+    server.serveIndex();
+    server.setBody("/Quicklooks/TLE/cubesat.txt", "sets");
+    DataServerClient client(server.baseUrl(), FastOptions());
+    const FetchResult r = client.FetchNow("//Quicklooks/TLE/cubesat.txt");
+    EXPECT_EQ(r.outcome, Outcome::Ok);
+    EXPECT_EQ(server.hits("/Quicklooks/TLE/cubesat.txt"), 1) << server.requested().join(" ").toStdString();
+}
+
 TEST(DataServerClient, ReachabilityOfPages) {
     test::HttpServer server;
     server.setBody("/wiki/Aurora", "page");
