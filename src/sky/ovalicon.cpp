@@ -70,25 +70,7 @@ OvalIconResult MakeOvalIcon(const OvalIconInput& in, Ephemeris& eph) {
     p.drawPolygon(disc);
 
     // 3. Compass ring.
-    QFont font(in.FontFamily);
-    font.setPixelSize(28);
-    p.setFont(font);
-    const QFontMetricsF fm(font);
-    const double w = fm.horizontalAdvance(QStringLiteral("W")), h = fm.height();
-    const double d = std::sqrt(w * w + h * h) / 4;
-    for (int a = 0; a < 360; a += 45) {
-        const bool main = a % 90 == 0;
-        const double L = main ? d : d / 1.5;
-        const double s = std::sin(a * kDeg), co = std::cos(a * kDeg);
-        p.setPen(QPen(QColor::fromRgba(0xFFFFFFFF), 2));
-        p.drawLine(QPointF(c + rho * s, c - rho * co), QPointF(c + (rho + L) * s, c - (rho + L) * co));
-        if (main) {
-            const char* labels[] = {"N", "E", "S", "W"};
-            const QPointF at(c + (rho + 3 * L) * s, c - (rho + 3 * L) * co);
-            p.drawText(QRectF(at.x() - w, at.y() - h, 2 * w, 2 * h), Qt::AlignCenter,
-                       QString::fromLatin1(labels[a / 90]));
-        }
-    }
+    DrawCompassRose(p, c, rho, in.FontFamily);
 
     // 4. Oval points in this sky.
     const TOvalPoints* pts = HemisphereOvalPoints(lat, in.NorthOvalPoints, in.SouthOvalPoints);

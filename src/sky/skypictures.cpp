@@ -426,20 +426,7 @@ OvalSkyResult MakeOvalSkyImage(const OvalSkyInput& in, Ephemeris& eph) {
 
 // ---- Compass and horizon ----------------------------------------------
 
-QImage MakeCompass(const QString& fontFamily) {
-    QImage img(250, 250, QImage::Format_ARGB32_Premultiplied);
-    img.fill(Qt::transparent);
-    QPainter p(&img);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setRenderHint(QPainter::TextAntialiasing);
-    const double c = 125, rho = 62.5;
-    QPolygonF ring;
-    for (int a = 0; a < 360; a += 10)
-        ring << QPointF(c + rho * std::sin(a * kDeg), c - rho * std::cos(a * kDeg));
-    const QPen white(QColor::fromRgba(kWhite), 6);
-    p.setPen(white);
-    p.setBrush(Qt::NoBrush);
-    p.drawPolygon(ring);
+double DrawCompassRose(QPainter& p, double c, double rho, const QString& fontFamily) {
     QFont font(fontFamily);
     font.setPixelSize(28);
     p.setFont(font);
@@ -459,6 +446,24 @@ QImage MakeCompass(const QString& fontFamily) {
                        QString::fromLatin1(labels[a / 90]));
         }
     }
+    return h;
+}
+
+QImage MakeCompass(const QString& fontFamily) {
+    QImage img(250, 250, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    const double c = 125, rho = 62.5;
+    QPolygonF ring;
+    for (int a = 0; a < 360; a += 10)
+        ring << QPointF(c + rho * std::sin(a * kDeg), c - rho * std::cos(a * kDeg));
+    const QPen white(QColor::fromRgba(kWhite), 6);
+    p.setPen(white);
+    p.setBrush(Qt::NoBrush);
+    p.drawPolygon(ring);
+    const double h = DrawCompassRose(p, c, rho, fontFamily);
     p.setPen(white);
     p.drawPolygon(ring);
     p.setPen(Qt::NoPen);

@@ -90,6 +90,11 @@ const TOvalPoints* HemisphereOvalPoints(long double latitude, const TOvalPoints*
 // ---- Compass and horizon ----------------------------------------------
 
 // 250 x 250 compass rose with a north-south needle.
+// Ticks every 45 degrees round a circle of radius `rho` about (c, c), the
+// four main ones longer and labelled N, E, S, W in 28 px type. Returns the
+// height of a text line in that type.
+double DrawCompassRose(QPainter& p, double c, double rho, const QString& fontFamily);
+
 QImage MakeCompass(const QString& fontFamily = QStringLiteral("DejaVu Sans"));
 
 struct TiltReadings {
