@@ -29,9 +29,13 @@ QUrl DataServerClient::UrlFor(const QString& path) const {
 }
 
 void DataServerClient::Get(const QUrl& url, std::function<void(const Reply&)> done) {
-    if (!url.isValid() || (url.scheme() != "https" && url.scheme() != "http")) {
+    // Names under ".invalid" never resolve (they are reserved for that): the
+    // built-in placeholders fail at once, without asking any name server.
+    const bool placeholder = url.host().endsWith(".invalid", Qt::CaseInsensitive) ||
+                             url.host().compare("invalid", Qt::CaseInsensitive) == 0;
+    if (!url.isValid() || (url.scheme() != "https" && url.scheme() != "http") || placeholder) {
         Reply r;
-        r.error = "invalid address " + url.toString();
+        r.error = (placeholder ? "address not configured " : "invalid address ") + url.toString();
         QTimer::singleShot(0, this, [done, r] { done(r); });
         return;
     }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+
 #include <QEventLoop>
 #include <QFile>
 #include <QTcpServer>
@@ -82,6 +84,17 @@ TEST(DataServerClient, PathsAndSchemes) {
     DataServerClient odd("file:///etc");
     const FetchResult r = odd.FetchNow("/passwd");
     EXPECT_EQ(r.outcome, Outcome::NoConnection);
+    // The built-in placeholder host fails at once, without a name lookup.
+    DataServerClient placeholder(HostConfig{}.dataServer);
+    EXPECT_EQ(placeholder.FetchNow("/Quicklooks/Orbelin/Kp3DsDecimal.txt").outcome, Outcome::NoConnection);
+    bool reachable = true;
+    bool done = false;
+    placeholder.CheckReachable(QUrl("https://satellite-info.invalid/satellite/?s=25544"), [&](bool ok) {
+        reachable = ok;
+        done = true;
+    });
+    while (!done) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_FALSE(reachable);
 }
 
 TEST(DataServerClient, DoubledSlashIsFoldedOnTheWire) {
