@@ -1,0 +1,127 @@
+#include "app/statuslog.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QHash>
+#include <QLabel>
+#include <QPointer>
+#include <QTabWidget>
+#include <QTimer>
+#include <memory>
+
+#include "app/alertbanner.h"
+
+namespace velmora {
+
+namespace {
+
+struct LogState {
+    QFile file;
+    int ticks = 0;
+    // Last text seen on each watched label, so a poll logs changes only.
+    QHash<QString, QString> seen;
+};
+
+LogState* g_log = nullptr;
+
+QString OneLine(QString text) {
+    text.replace("\r\n", " | ");
+    text.replace('\n', " | ");
+    text.replace('\r', " | ");
+    return text;
+}
+
+// Labels written outside ShowStatus, by name, with the kind they log as.
+struct Watched {
+    const char* objectName;
+    const char* kind;
+};
+constexpr Watched kWatched[] = {
+    {"Text1", "globe-status"}, {"RecText5", "sky-status"}, {"Label11", "message"},
+    {"Label16", "advanced"},   {"Text5", "kp"},
+};
+
+}  // namespace
+
+bool OpenStatusLog(const QString& path, QString* error) {
+    CloseStatusLog();
+    auto state = std::make_unique<LogState>();
+    state->file.setFileName(path);
+    if (!state->file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text)) {
+        if (error) *error = state->file.errorString();
+        return false;
+    }
+    g_log = state.release();
+    return true;
+}
+
+void CloseStatusLog() {
+    delete g_log;
+    g_log = nullptr;
+}
+
+bool StatusLogOpen() { return g_log != nullptr; }
+
+void LogLine(const QString& kind, const QString& text) {
+    if (!g_log) return;
+    const QString stamp = QDateTime::currentDateTimeUtc().toString("yyyy-MM-ddTHH:mm:ss.zzzZ");
+    QString line = stamp + " " + kind;
+    if (!text.isEmpty()) line += " " + OneLine(text);
+    line += "\n";
+    g_log->file.write(line.toUtf8());
+    g_log->file.flush();
+}
+
+void LogStatus(const QString& text) {
+    if (!g_log) return;
+    // The poll below would see the same text on both status lines again.
+    g_log->seen["Text1"] = text;
+    g_log->seen["RecText5"] = text;
+    LogLine("status", text);
+}
+
+void LogTick() {
+    if (!g_log) return;
+    ++g_log->ticks;
+    LogLine("tick", QString::number(g_log->ticks));
+}
+
+void LogMilestone(const char* what) {
+    if (!g_log) return;
+    LogLine("tick", QString::number(g_log->ticks) + " " + QString::fromLatin1(what));
+}
+
+void WatchWindowForLog(QWidget* window) {
+    if (!g_log || !window) return;
+    if (auto* tabs = window->findChild<QTabWidget*>("TabControl1")) {
+        QObject::connect(tabs, &QTabWidget::currentChanged, window, [tabs](int index) {
+            QString name = tabs->tabText(index);
+            if (name.isEmpty()) name = tabs->tabToolTip(index);
+            LogLine("tab", QString::number(index) + " " + name);
+        });
+    }
+    auto* poll = new QTimer(window);
+    QPointer<QWidget> w(window);
+    QObject::connect(poll, &QTimer::timeout, window, [w] {
+        if (!g_log || !w) return;
+        for (const Watched& item : kWatched) {
+            const QLabel* label = w->findChild<QLabel*>(item.objectName);
+            if (!label) continue;
+            QString& last = g_log->seen[item.objectName];
+            if (label->text() == last) continue;
+            last = label->text();
+            LogLine(item.kind, last);
+        }
+        if (const auto* banner = w->findChild<AlertBanner*>("Rectangle3")) {
+            const QString state = banner->isVisible() ? banner->text().trimmed() : QString();
+            QString& last = g_log->seen["Rectangle3"];
+            if (state != last) {
+                last = state;
+                LogLine("banner", state.isEmpty() ? QString("hidden") : state);
+            }
+        }
+    });
+    poll->start(100);
+}
+
+}  // namespace velmora
