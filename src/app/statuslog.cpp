@@ -38,7 +38,7 @@ struct Watched {
 };
 constexpr Watched kWatched[] = {
     {"Text1", "globe-status"}, {"RecText5", "sky-status"}, {"Label11", "message"},
-    {"Label16", "advanced"},   {"Text5", "kp"},
+    {"Label16", "advanced"},   {"Text5", "kp"},           {"Text2", "station"},
 };
 
 }  // namespace
@@ -113,7 +113,7 @@ void WatchWindowForLog(QWidget* window) {
             LogLine(item.kind, last);
         }
         if (const auto* banner = w->findChild<AlertBanner*>("Rectangle3")) {
-            const QString state = banner->isVisible() ? banner->text().trimmed() : QString();
+            const QString state = banner->isHidden() ? QString() : banner->text().trimmed();
             QString& last = g_log->seen["Rectangle3"];
             if (state != last) {
                 last = state;
