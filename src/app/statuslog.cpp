@@ -8,6 +8,7 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <memory>
+#include <vector>
 
 #include "app/alertbanner.h"
 
@@ -100,19 +101,29 @@ void WatchWindowForLog(QWidget* window) {
             LogLine("tab", QString::number(index) + " " + name);
         });
     }
+    // The labels are looked up once; a short period keeps even brief
+    // messages (a failure overwritten by the next status) in the log.
+    struct Target {
+        QPointer<QLabel> label;
+        QString key;
+        const char* kind;
+    };
+    std::vector<Target> targets;
+    for (const Watched& item : kWatched)
+        if (auto* label = window->findChild<QLabel*>(item.objectName))
+            targets.push_back({label, QString::fromLatin1(item.objectName), item.kind});
+    QPointer<AlertBanner> banner = window->findChild<AlertBanner*>("Rectangle3");
     auto* poll = new QTimer(window);
-    QPointer<QWidget> w(window);
-    QObject::connect(poll, &QTimer::timeout, window, [w] {
-        if (!g_log || !w) return;
-        for (const Watched& item : kWatched) {
-            const QLabel* label = w->findChild<QLabel*>(item.objectName);
-            if (!label) continue;
-            QString& last = g_log->seen[item.objectName];
-            if (label->text() == last) continue;
-            last = label->text();
-            LogLine(item.kind, last);
+    QObject::connect(poll, &QTimer::timeout, window, [targets, banner] {
+        if (!g_log) return;
+        for (const Target& t : targets) {
+            if (!t.label) continue;
+            QString& last = g_log->seen[t.key];
+            if (t.label->text() == last) continue;
+            last = t.label->text();
+            LogLine(t.kind, last);
         }
-        if (const auto* banner = w->findChild<AlertBanner*>("Rectangle3")) {
+        if (banner) {
             const QString state = banner->isHidden() ? QString() : banner->text().trimmed();
             QString& last = g_log->seen["Rectangle3"];
             if (state != last) {
@@ -121,7 +132,7 @@ void WatchWindowForLog(QWidget* window) {
             }
         }
     });
-    poll->start(100);
+    poll->start(25);
 }
 
 }  // namespace velmora

@@ -28,7 +28,7 @@ void LogTick();
 // A milestone of the current tick: "tick 6 forecast".
 void LogMilestone(const char* what);
 // Watches the message lines, the Kp text, the tab control and the alert
-// banner of the window and logs their changes (polled ten times a second).
+// banner of the window and logs their changes (polled every 25 ms).
 void WatchWindowForLog(QWidget* window);
 
 }  // namespace velmora

@@ -457,7 +457,6 @@ TEST(EndToEnd, DownloadFaultsLeaveTheSavedCopiesAlone) {
         std::unique_ptr<AppRun> run;
         QByteArray forecastCopy;
         std::optional<XWindowInfo> win;
-        bool clicked = false;
     };
     // Four at a time, side by side on the screen so each window can be clicked.
     constexpr int kBatch = 4;
@@ -509,11 +508,16 @@ TEST(EndToEnd, DownloadFaultsLeaveTheSavedCopiesAlone) {
             s.win = run.window();
             ASSERT_TRUE(s.win.has_value()) << run.errorOutput().toStdString();
         }
-        // The alert button of each window, once its clock runs.
+        // The alert button of each window, once its clock runs; one at a
+        // time, since a click elsewhere replaces the status text with
+        // "Lost focus".
         for (Scenario& s : batch) {
             SCOPED_TRACE(s.fault->name);
             ASSERT_TRUE(s.run->waitForTick(2, kTickWaitMs)) << s.run->errorOutput().toStdString();
-            if (pointer) s.clicked = ClickAlertButton(*s.win);
+            if (!pointer) continue;
+            ASSERT_TRUE(ClickAlertButton(*s.win));
+            EXPECT_TRUE(s.run->waitFor("globe-status", "No Internet", kMessageWaitMs))
+                << s.run->texts("globe-status").join(" / ").toStdString();
         }
         for (Scenario& s : batch) {
             SCOPED_TRACE(s.fault->name);
@@ -521,10 +525,6 @@ TEST(EndToEnd, DownloadFaultsLeaveTheSavedCopiesAlone) {
             ASSERT_TRUE(run.waitFor("tick", "6 forecast", kTickWaitMs)) << run.errorOutput().toStdString();
             EXPECT_TRUE(run.waitFor("message", s.fault->forecastMessage, kMessageWaitMs))
                 << run.texts("message").join(" / ").toStdString();
-            if (s.clicked) {
-                EXPECT_TRUE(run.waitFor("globe-status", "No Internet", kMessageWaitMs))
-                    << run.texts("globe-status").join(" / ").toStdString();
-            }
             EXPECT_FALSE(run.find("banner", "", true));
         }
         for (Scenario& s : batch) {
