@@ -12,6 +12,8 @@
 #include <QTcpServer>
 #include <algorithm>
 #include <cstdlib>
+#include <signal.h>
+#include <sys/types.h>
 
 #include "support/testdirs.h"
 
@@ -177,9 +179,9 @@ QImage AppRun::screenshot() const {
     return screen->grabWindow(0, w->x, w->y, w->width, w->height).toImage();
 }
 
-int AppRun::terminate(int timeoutMs) {
+int AppRun::terminate(int timeoutMs, int signal) {
     if (!proc_) return -1;
-    if (proc_->state() != QProcess::NotRunning) proc_->terminate();  // SIGTERM
+    if (proc_->state() != QProcess::NotRunning) ::kill(static_cast<pid_t>(proc_->processId()), signal);
     QElapsedTimer t;
     t.start();
     while (proc_->state() != QProcess::NotRunning && t.elapsed() < timeoutMs) {

@@ -98,9 +98,10 @@ public:
     // A picture of the window's area of the screen.
     QImage screenshot() const;
 
-    // SIGTERM, then waits for the exit; the exit code, or -1 when the
-    // process crashed or did not end in time (it is killed then).
-    int terminate(int timeoutMs = 30000);
+    // Sends `signal` (SIGTERM by default), then waits for the exit; the
+    // exit code, or -1 when the process crashed or did not end in time (it
+    // is killed then).
+    int terminate(int timeoutMs = 30000, int signal = 15);
     QByteArray errorOutput();
 
 private:

@@ -13,6 +13,7 @@
 #include <QTimeZone>
 #include <array>
 #include <cmath>
+#include <csignal>
 #include <map>
 
 #include "appprocess.h"
@@ -227,7 +228,9 @@ TEST(EndToEnd, FreshFolderAndSettingsAcrossRestarts) {
     ASSERT_TRUE(second.waitForTick(2, kTickWaitMs)) << second.errorOutput().toStdString();
     EXPECT_TRUE(second.waitFor("station", "Tromso", 5000));
     EXPECT_TRUE(second.waitFor("kp", "Kp = 6.00", 5000)) << second.texts("kp").join(", ").toStdString();
-    EXPECT_EQ(second.terminate(), 0);
+    EXPECT_EQ(second.terminate(30000, SIGINT), 0);  // Ctrl+C in a terminal
+    EXPECT_TRUE(second.find("signal", QString::number(SIGINT)));
+    EXPECT_TRUE(second.find("status", "Save settings"));
     const QStringList again = SettingsLines(second);
     ASSERT_EQ(again.size(), 30);
     EXPECT_EQ(again[0], "8");
@@ -560,4 +563,26 @@ TEST(EndToEnd, DownloadFaultsLeaveTheSavedCopiesAlone) {
             EXPECT_EQ(s.run->readFile("stations.txt"), kElementSets);
         }
     }
+}
+
+// The log option: listed by --help; a log that cannot be opened is an
+// error at start, before any window.
+TEST(EndToEnd, LogOption) {
+    QProcess help;
+    help.start(VELMORA_APP_EXE, {"--help"});
+    ASSERT_TRUE(help.waitForFinished(30000));
+    EXPECT_EQ(help.exitCode(), 0);
+    EXPECT_TRUE(help.readAllStandardOutput().contains("--log <file>"));
+
+    QTemporaryDir dir;
+    QProcess bad;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("VELMORA_DATA_FOLDER", dir.path());
+    bad.setProcessEnvironment(env);
+    bad.start(VELMORA_APP_EXE, {"--log", dir.path() + "/no/such/folder/velmora.log"});
+    ASSERT_TRUE(bad.waitForFinished(30000));
+    EXPECT_EQ(bad.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(bad.exitCode(), 2);
+    EXPECT_TRUE(bad.readAllStandardError().contains("cannot open the log"));
+    EXPECT_FALSE(QFileInfo::exists(dir.path() + "/VLMRINID.txt"));  // no window was created
 }
