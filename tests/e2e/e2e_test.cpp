@@ -172,6 +172,14 @@ void ExpectRequestDuringTick(AppRun& run, RecordingServer& server, const QString
                 run.sinceStart(*begin) / 1000.0);
 }
 
+// Waits until the application has run a whole tick after log line `index`
+// (so the view shown then has been drawn), plus a moment for the display.
+void SettleAfter(const AppRun& run, int index) {
+    if (const auto tick = run.waitFor("tick", "", kTickWaitMs, true, index + 1))
+        run.waitFor("tick", "", kTickWaitMs, true, tick->index + 1);
+    Pump(300);
+}
+
 void ExpectUsablePicture(const QImage& img, const XWindowInfo& w, const QString& what) {
     SCOPED_TRACE(what.toStdString());
     ASSERT_FALSE(img.isNull());
@@ -304,11 +312,11 @@ TEST(EndToEnd, OnlineRoad) {
     const std::pair<int, const char*> tour[] = {{1, "2 SKY"}, {1, "3 SUN"}, {1, "4 FCST"}, {-3, "1 GLOBE"}};
     for (const auto& [steps, tab] : tour) {
         ASSERT_TRUE(WheelOnTabs(*win, steps));
-        const auto shown = run.waitFor("tab", tab, 10000, false, from);
+        const auto shown = run.waitFor("tab", tab, kMessageWaitMs, false, from);
         ASSERT_TRUE(shown) << "wheel did not reach " << tab << "; tabs: " << run.texts("tab").join(", ").toStdString();
         from = shown->index + 1;
         if (steps < 0) break;
-        Pump(1500);
+        SettleAfter(run, shown->index);
         const QString name = QString(tab).section(' ', 1);
         shots[name] = run.screenshot();
         ExpectUsablePicture(shots[name], *win, name);
@@ -391,10 +399,10 @@ TEST(EndToEnd, OfflineStartUsesTheSavedCopies) {
         int from = 0;
         for (const auto& [steps, tab] : tour) {
             ASSERT_TRUE(WheelOnTabs(*win, steps));
-            const auto shown = run.waitFor("tab", tab, 10000, false, from);
+            const auto shown = run.waitFor("tab", tab, kMessageWaitMs, false, from);
             ASSERT_TRUE(shown) << "wheel did not reach " << tab << "; tabs: " << run.texts("tab").join(", ").toStdString();
             from = shown->index + 1;
-            Pump(1500);
+            SettleAfter(run, shown->index);
             const QString name = QString(tab).section(' ', 1) == "?" ? QString("INFO") : QString(tab).section(' ', 1);
             if (name == "GLOBE") continue;
             shots[name] = run.screenshot();
