@@ -70,7 +70,8 @@ QString RefusedAddress() {
     return QString("http://127.0.0.1:%1").arg(port);
 }
 
-AppRun::AppRun(QString name) : name_(std::move(name)) {
+AppRun::AppRun(QString name, const AppRun* previous)
+    : name_(std::move(name)), folder_(previous ? previous->folder() : dir_.path()) {
     logPath_ = QString::fromStdString((OutputDir("e2e") / (name_.toStdString() + ".log")).string());
     QFile::remove(logPath_);
 }

@@ -59,13 +59,15 @@ struct LogEntry {
 
 class AppRun {
 public:
-    // `name` names the log and screenshot files of this run.
-    explicit AppRun(QString name);
+    // `name` names the log and screenshot files of this run. A run gets a
+    // fresh data folder, or the folder of `previous` (a restart), which
+    // must outlive it.
+    explicit AppRun(QString name, const AppRun* previous = nullptr);
     ~AppRun();
 
     const QString& name() const { return name_; }
-    QString folder() const { return dir_.path(); }
-    QString path(const QString& file) const { return dir_.path() + "/" + file; }
+    QString folder() const { return folder_; }
+    QString path(const QString& file) const { return folder_ + "/" + file; }
     void writeFile(const QString& file, const QByteArray& bytes) const;
     QByteArray readFile(const QString& file) const;
     // VLMRHOST.txt pointing the data server at `server`.
@@ -107,6 +109,7 @@ public:
 private:
     QString name_;
     QTemporaryDir dir_;
+    QString folder_;
     QString logPath_;
     std::unique_ptr<QProcess> proc_;
     QDateTime started_;

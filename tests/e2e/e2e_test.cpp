@@ -204,7 +204,8 @@ TEST(EndToEnd, FreshFolderAndSettingsAcrossRestarts) {
         EXPECT_EQ(first.readFile(QString(name) + ".txt"), builtIn) << name << " differs from the built-in file";
     }
     const QString hosts = QString::fromUtf8(first.readFile("VLMRHOST.txt"));
-    EXPECT_TRUE(hosts.contains("data_server")) << hosts.toStdString();
+    for (const char* line : {"\ndata_server = ", "\nconnect_timeout_ms = 5000\n", "\nresponse_timeout_ms = 15000\n"})
+        EXPECT_TRUE(hosts.contains(line)) << line << " missing from\n" << hosts.toStdString();
     for (const char* image : {"EarthMap_2048x1024.png", "EarthMapNight_2048x1024.png", "TychoII_2048x1024.png",
                               "Asterism_2048x1024.png", "ICON64x64.png"}) {
         QImage img(first.path(image));
@@ -224,9 +225,7 @@ TEST(EndToEnd, FreshFolderAndSettingsAcrossRestarts) {
     EXPECT_EQ(saved[0], "4");
 
     // Edited between the runs: Tromso, Kp 6, the second oval model.
-    AppRun second("restart");
-    for (const char* name : {"VLMRINID.txt", "VLMRLOCA.txt", "VLMRFCST.txt", "VLMRCAM.txt"})
-        second.writeFile(name, first.readFile(name));
+    AppRun second("restart", &first);
     saved[0] = "8";
     saved[2] = "6.00";
     saved[28] = "1";
@@ -358,9 +357,11 @@ TEST(EndToEnd, OnlineRoad) {
 
     EXPECT_TRUE(run.running());
     EXPECT_EQ(run.terminate(), 0);
-    // The download times are kept for the next start.
+    // Kp and the download times are kept for the next start.
     const QStringList settings = SettingsLines(run);
     ASSERT_EQ(settings.size(), 30);
+    EXPECT_EQ(settings[2], "5.67");  // Kp
+    EXPECT_EQ(settings[6], "5.67");  // KpNow
     double forecastTime = 0, elementSetTime = 0;
     ASSERT_TRUE(AppFormat::TryParseFloat(settings[4].toStdString(), forecastTime));
     ASSERT_TRUE(AppFormat::TryParseFloat(settings[5].toStdString(), elementSetTime));
