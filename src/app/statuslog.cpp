@@ -32,7 +32,8 @@ QString OneLine(QString text) {
     return text;
 }
 
-// Labels written outside ShowStatus, by name, with the kind they log as.
+// The labels watched by polling (also those written without ShowStatus),
+// by object name, with the kind of line they give.
 struct Watched {
     const char* objectName;
     const char* kind;

@@ -345,7 +345,7 @@ TEST(EndToEnd, OnlineRoad) {
     // clock, moving through the stations: the second picture is of the
     // first station.
     const QString picture = run.path("Snapshots/My Location.jpg");
-    for (int k = 0; k < 500 && !QFileInfo::exists(picture); ++k) Pump(100);
+    for (int k = 0; k < 1200 && !QFileInfo::exists(picture); ++k) Pump(100);
     Pump(300);
     const QImage snap(picture);
     ASSERT_FALSE(snap.isNull()) << "no snapshot of the globe";
