@@ -123,6 +123,13 @@ QByteArray ReadBytes(const QString& path) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// Byte-for-byte equality of a file's contents, with a short report.
+::testing::AssertionResult SameBytes(const QByteArray& actual, const QByteArray& expected) {
+    if (actual == expected) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << actual.size() << " bytes instead of " << expected.size()
+                                         << ", beginning \"" << actual.left(48).toStdString() << "\"";
+}
+
 void SaveShot(const QImage& img, const QString& name) {
     img.save(QString::fromStdString((OutputDir("e2e") / (name.toStdString() + ".png")).string()));
 }
@@ -201,7 +208,7 @@ TEST(EndToEnd, FreshFolderAndSettingsAcrossRestarts) {
         const QByteArray builtIn =
             ReadBytes(QString::fromStdString((SourceDir() / "resources/defaults" / (std::string(name) + ".txt")).string()));
         ASSERT_FALSE(builtIn.isEmpty()) << name;
-        EXPECT_EQ(first.readFile(QString(name) + ".txt"), builtIn) << name << " differs from the built-in file";
+        EXPECT_TRUE(SameBytes(first.readFile(QString(name) + ".txt"), builtIn)) << name << " differs from the built-in file";
     }
     const QString hosts = QString::fromUtf8(first.readFile("VLMRHOST.txt"));
     for (const char* line : {"\ndata_server = ", "\nconnect_timeout_ms = 5000\n", "\nresponse_timeout_ms = 15000\n"})
@@ -333,7 +340,7 @@ TEST(EndToEnd, OnlineRoad) {
         << run.texts("advanced").join(" / ").toStdString();
     ExpectRequestDuringTick(run, server, kTlePath, 11);
     ExpectRequestDuringTick(run, server, kCameraPath, 11);
-    EXPECT_EQ(run.readFile("stations.txt"), kElementSets);
+    EXPECT_TRUE(SameBytes(run.readFile("stations.txt"), kElementSets)) << "stations.txt";
     QString cameras;
     for (int k = 0; k < 50 && !cameras.contains("Skibotn Sky"); ++k) {
         Pump(100);
@@ -429,11 +436,11 @@ TEST(EndToEnd, OfflineStartUsesTheSavedCopies) {
     // Still ticking, still on the saved forecast, the saved copies intact.
     ASSERT_TRUE(run.waitForTick(15, kTickWaitMs));
     EXPECT_EQ(run.texts("kp").last(), "Kp = 4.33");
-    EXPECT_EQ(run.readFile("VLMRFCST.txt"), forecastCopy);
-    EXPECT_EQ(run.readFile("stations.txt"), kElementSets);
+    EXPECT_TRUE(SameBytes(run.readFile("VLMRFCST.txt"), forecastCopy)) << "VLMRFCST.txt";
+    EXPECT_TRUE(SameBytes(run.readFile("stations.txt"), kElementSets)) << "stations.txt";
     EXPECT_EQ(run.terminate(), 0);
-    EXPECT_EQ(run.readFile("VLMRFCST.txt"), forecastCopy);
-    EXPECT_EQ(run.readFile("stations.txt"), kElementSets);
+    EXPECT_TRUE(SameBytes(run.readFile("VLMRFCST.txt"), forecastCopy)) << "VLMRFCST.txt";
+    EXPECT_TRUE(SameBytes(run.readFile("stations.txt"), kElementSets)) << "stations.txt";
 }
 
 // Every download path (forecast, element sets, cameras, alerts) through a
@@ -561,15 +568,15 @@ TEST(EndToEnd, DownloadFaultsLeaveTheSavedCopiesAlone) {
             } else {
                 EXPECT_EQ(s.server->http().hits(kForecastPath), 0);  // no file request after a failed probe
             }
-            EXPECT_EQ(run.readFile("VLMRFCST.txt"), s.forecastCopy);
-            EXPECT_EQ(run.readFile("stations.txt"), kElementSets);
-            EXPECT_EQ(run.readFile("VLMRCAM.txt"), kSavedCameras);
+            EXPECT_TRUE(SameBytes(run.readFile("VLMRFCST.txt"), s.forecastCopy)) << "VLMRFCST.txt";
+            EXPECT_TRUE(SameBytes(run.readFile("stations.txt"), kElementSets)) << "stations.txt";
+            EXPECT_TRUE(SameBytes(run.readFile("VLMRCAM.txt"), kSavedCameras)) << "VLMRCAM.txt";
         }
         for (Scenario& s : batch) {
             SCOPED_TRACE(s.fault->name);
             EXPECT_EQ(s.run->terminate(), 0);
-            EXPECT_EQ(s.run->readFile("VLMRFCST.txt"), s.forecastCopy);
-            EXPECT_EQ(s.run->readFile("stations.txt"), kElementSets);
+            EXPECT_TRUE(SameBytes(s.run->readFile("VLMRFCST.txt"), s.forecastCopy)) << "VLMRFCST.txt";
+            EXPECT_TRUE(SameBytes(s.run->readFile("stations.txt"), kElementSets)) << "stations.txt";
         }
     }
 }
