@@ -466,6 +466,7 @@ TEST(EndToEnd, DownloadFaultsLeaveTheSavedCopiesAlone) {
         {"file-cut-short", ok, true, Route{200, {}, 0, true}, false, "Invalid 3-day"},
         {"file-garbage", ok, true, Route{200, {}}, true, "Invalid 3-day"},
         {"file-slow", ok, true, slow, false, "Invalid 3-day"},
+        {"file-dropped", ok, true, Route{200, {}, 0, false, true}, false, "Invalid 3-day"},
     };
     const bool pointer = PointerInputAvailable();
     EXPECT_TRUE(pointer) << "no X test extension: the alert path is not exercised";
