@@ -1,7 +1,12 @@
 #include <QApplication>
+#include <QCommandLineParser>
 #include <QIcon>
 
+#include <cstdio>
+
 #include "app/mainwindow.h"
+#include "app/statuslog.h"
+#include "app/unixsignals.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -10,7 +15,38 @@ int main(int argc, char** argv) {
     QApplication::setApplicationVersion(VELMORA_VERSION);
     QApplication::setDesktopFileName("velmora");
     QApplication::setWindowIcon(QIcon(":/desktop/velmora.svg"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription("Aurora forecast: Kp, auroral ovals, the sky over your station, satellites.");
+    parser.addHelpOption();
+    parser.addVersionOption();
+    const QCommandLineOption logOption(
+        "log", "Append every status message, settings message and clock-tick milestone, with a UTC time, to <file>.",
+        "file");
+    parser.addOption(logOption);
+    parser.process(app);
+    if (parser.isSet(logOption)) {
+        QString error;
+        if (!velmora::OpenStatusLog(parser.value(logOption), &error)) {
+            std::fprintf(stderr, "velmora: cannot open the log %s: %s\n", qPrintable(parser.value(logOption)),
+                         qPrintable(error));
+            return 2;
+        }
+        velmora::LogLine("start", "Velmora " + QApplication::applicationVersion());
+    }
+
+    // A logout (SIGTERM), Ctrl+C or a closed terminal closes the window the
+    // usual way, which saves the settings.
+    velmora::UnixSignalWatcher unixSignals;
     velmora::MainWindow window;
+    QObject::connect(&unixSignals, &velmora::UnixSignalWatcher::terminationRequested, &window, [&window](int sig) {
+        velmora::LogLine("signal", QString::number(sig));
+        window.close();
+    });
+    velmora::WatchWindowForLog(&window);
     window.show();
-    return app.exec();
+    const int rc = app.exec();
+    velmora::LogLine("exit", QString::number(rc));
+    velmora::CloseStatusLog();
+    return rc;
 }

@@ -39,6 +39,7 @@
 #include "app/kpgaugewidget.h"
 #include "app/locationsensor.h"
 #include "app/stationeditor.h"
+#include "app/statuslog.h"
 #include "ovals/paxtonpicture.h"
 #include "net/dataserverclient.h"
 #include "spaceweather/kpplot.h"
@@ -378,6 +379,7 @@ MainWindow::MainWindow(TickEngine::Clock clock, QWidget* parent)
 MainWindow::~MainWindow() = default;
 
 void MainWindow::ShowStatus(const QString& text) {
+    LogStatus(text);
     for (ViewTab* t : {static_cast<ViewTab*>(globe_), static_cast<ViewTab*>(sky_tab_)}) {
         t->statusText()->setText(text);
         t->statusText()->adjustSize();
@@ -459,6 +461,7 @@ void MainWindow::Delay(int seconds) {
 
 void MainWindow::Timer1Timer() {
     timer1_.stop();
+    LogTick();
     // Whatever a step throws, the clock keeps running and says so.
     struct Restart {
         QTimer& t;
@@ -477,6 +480,7 @@ void MainWindow::Timer1Timer() {
 // --- tick hooks -----------------------------------------------------------
 
 void MainWindow::InitializeViews() {
+    LogMilestone("initialize views");
     ShowStatus("Initializes");
     if (locationSensor_) locationSensor_->SetActive(false);
     frame_.BuildPoleRotations();
@@ -564,16 +568,19 @@ void MainWindow::UpdateKpTexts() {
 }
 
 void MainWindow::ForecastRefresh() {
+    LogMilestone("forecast");
     forecastCtl_->GetKp3DayButtonClick(false);
 }
 
 void MainWindow::DeferredDownloads() {
+    LogMilestone("downloads");
     satellites_->GetSatelliteData();
     Download3CamerasAnonymeous();
     if (init_.AutoSnapshot == 1) Image24DblClick();
 }
 
 void MainWindow::HeavyRefresh() {
+    LogMilestone("heavy refresh");
     if (!engine_.State().ManualOverride && GetCurrentKp3Day(kp_, engine_.Now())) ForecastChange();
     MakeOvalsByModel();
     MakeOvalIcon();
