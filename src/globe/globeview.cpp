@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGestureEvent>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QToolTip>
 #include <QMouseEvent>
@@ -178,6 +179,10 @@ GlobeView::GlobeView(QWidget* parent) : QOpenGLWidget(parent), builder_(scene_) 
 
 bool GlobeView::OpenGLAvailable() {
     static const bool available = [] {
+        // The off-screen platform may hand out a GL context when an X
+        // display happens to be reachable, but it cannot put a GL widget on
+        // screen (its backing store crashes when flushing one).
+        if (QGuiApplication::platformName() == QLatin1String("offscreen")) return false;
         QOpenGLContext ctx;
         return ctx.create() && ctx.isValid();
     }();
