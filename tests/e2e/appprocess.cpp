@@ -105,6 +105,7 @@ bool AppRun::start() {
     env.insert("VELMORA_DATA_FOLDER", folder());
     env.insert("QT_QPA_PLATFORM", "xcb");
     env.insert("LIBGL_ALWAYS_SOFTWARE", "1");
+    for (auto it = extraEnv_.cbegin(); it != extraEnv_.cend(); ++it) env.insert(it.key(), it.value());
     proc_->setProcessEnvironment(env);
     proc_->setProcessChannelMode(QProcess::SeparateChannels);
     proc_->setStandardOutputFile(QProcess::nullDevice());

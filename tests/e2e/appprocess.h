@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QImage>
+#include <QMap>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -73,6 +74,8 @@ public:
     // VLMRHOST.txt pointing the data server at `server`.
     void setDataServer(const QString& server, int connectMs = 1000, int responseMs = 800) const;
 
+    // An environment variable for the next start (e.g. QT_SCALE_FACTOR).
+    void setEnvironment(const QString& key, const QString& value) { extraEnv_[key] = value; }
     // Starts the executable; false when it does not start.
     bool start();
     bool running() const;
@@ -114,6 +117,7 @@ private:
     std::unique_ptr<QProcess> proc_;
     QDateTime started_;
     QByteArray stderr_;
+    QMap<QString, QString> extraEnv_;
 };
 
 // Pixel checks of a screenshot.

@@ -584,6 +584,36 @@ TEST(EndToEnd, DownloadFaultsLeaveTheSavedCopiesAlone) {
 
 // The log option: listed by --help; a log that cannot be opened is an
 // error at start, before any window.
+// A high-density screen (scale 2): the window doubles in pixels and the
+// globe's OpenGL picture fills the whole view, not a corner of it.
+TEST(EndToEnd, HighDensityScreen) {
+    AppRun run("scale2");
+    run.setDataServer(RefusedAddress());
+    run.setEnvironment("QT_SCALE_FACTOR", "2");
+    ASSERT_TRUE(run.start());
+    const auto win = run.window();
+    ASSERT_TRUE(win.has_value()) << run.errorOutput().toStdString();
+    EXPECT_EQ(win->width, 2 * 320);
+    EXPECT_GT(win->height, 900);  // 2 x 542, or as much of it as the screen holds
+    ASSERT_TRUE(run.waitFor("tick", "3 heavy refresh", kTickWaitMs)) << run.errorOutput().toStdString();
+    Pump(500);
+    const QImage shot = run.screenshot();
+    ExpectUsablePicture(shot, *win, "globe at scale 2");
+    SaveShot(shot, "scale2-globe");
+    // The globe is aimed at the station, whose orange view marker therefore
+    // sits in the middle of the view (below the 56 px tab bar). A picture
+    // drawn for the unscaled size would put it in the lower left quarter.
+    const QPoint centre(shot.width() / 2, 56 + (shot.height() - 56) / 2);
+    int orange = 0;
+    for (int y = centre.y() - 30; y <= centre.y() + 30; ++y)
+        for (int x = centre.x() - 30; x <= centre.x() + 30; ++x) {
+            const QColor c = shot.pixelColor(x, y);
+            if (c.red() > 200 && c.green() > 60 && c.green() < 170 && c.blue() < 90) ++orange;
+        }
+    EXPECT_GT(orange, 200) << "no view marker in the middle of the globe view";
+    EXPECT_EQ(run.terminate(), 0);
+}
+
 TEST(EndToEnd, LogOption) {
     QProcess help;
     help.start(VELMORA_APP_EXE, {"--help"});
