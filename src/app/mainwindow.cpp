@@ -267,6 +267,10 @@ MainWindow::MainWindow(TickEngine::Clock clock, QWidget* parent)
         gv->ShowHint(hint, pos);
         UpdateTrackLines();
     });
+    gv->SetSatelliteNames([this](int index) {
+        const sat::Satellites_rec* s = sat::FindSatellite(satellites_->Catalogue().SatelliteList, index);
+        return s ? QString::fromStdString(s->Name) : QString();
+    });
     connect(gv, &GlobeView::userNavigated, this, [this] { satellites_->FollowSatellite = false; });
     connect(gv, &GlobeView::celestialSphereToggled, this, [this](bool stars) {
         init_.GlobeBackgroundTag = stars ? 1 : 0;
@@ -1173,7 +1177,6 @@ void MainWindow::PushSatelliteIcons() {
             icon.opacity = r.Body.Opacity;
             icon.selected = r.Body.Color == sat::kSatelliteSelected;
             icon.pickable = r.Body.Pickable;
-            icon.name = QString::fromStdString(r.Name);
             icons.push_back(std::move(icon));
         }
     }

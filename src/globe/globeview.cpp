@@ -725,8 +725,7 @@ void GlobeView::mouseMoveEvent(QMouseEvent* e) {
     }
     if (e->buttons() == Qt::NoButton) {
         if (const std::optional<int> sat = SatelliteAt(pos)) {
-            for (const GlobeSatelliteIcon& icon : satIcons_)
-                if (icon.index == *sat) QToolTip::showText(e->globalPosition().toPoint(), icon.name.trimmed(), this);
+            if (satName_) QToolTip::showText(e->globalPosition().toPoint(), satName_(*sat).trimmed(), this);
             setCursor(Qt::PointingHandCursor);
             return;
         }

@@ -23,6 +23,7 @@
 #include <QOpenGLWidget>
 #include <QPointer>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -114,6 +115,9 @@ public:
     // their name while the pointer rests on them.
     void SetSatelliteMesh(GlobeIconMesh mesh);
     void SetSatelliteIcons(std::vector<GlobeSatelliteIcon> icons);
+    // The name shown while the pointer rests on a satellite's icon, asked
+    // for only then (by list index).
+    void SetSatelliteNames(std::function<QString(int index)> nameOf) { satName_ = std::move(nameOf); }
     const std::vector<GlobeSatelliteIcon>& SatelliteIcons() const { return satIcons_; }
     // The list index of the satellite icon under a pixel, if any.
     std::optional<int> SatelliteAt(QPointF pos) const;
@@ -243,6 +247,7 @@ private:
     std::map<QString, scene::LineList> lineSets_;
     GlobeIconMesh satMesh_;
     std::vector<GlobeSatelliteIcon> satIcons_;
+    std::function<QString(int)> satName_;
     QLabel* hint_ = nullptr;
     int hintTicks_ = 0;
     QString viewText_;

@@ -26,7 +26,6 @@ struct GlobeSatelliteIcon {
     float opacity = 1;      // 0..1
     bool selected = false;  // drawn yellow
     bool pickable = false;
-    QString name;           // hover hint
 };
 
 // A flat icon outline (x, y, z triples) and its triangles.

@@ -16,27 +16,15 @@
 #include "astro/timescales.h"
 #include "common/datetime.h"
 #include "globe/globeview.h"
+#include "support/pixels.h"
 #include "support/testdirs.h"
 #include "support/windowtest.h"
 
 using namespace velmora;
+using velmora::test::MeanColor;
 using velmora::test::Pump;
 
 namespace {
-
-QRgb MeanColor(const QImage& img, QPointF c, int r) {
-    long sr = 0, sg = 0, sb = 0, n = 0;
-    for (int y = int(c.y()) - r; y <= int(c.y()) + r; ++y)
-        for (int x = int(c.x()) - r; x <= int(c.x()) + r; ++x) {
-            if (!img.rect().contains(x, y)) continue;
-            const QRgb p = img.pixel(x, y);
-            sr += qRed(p);
-            sg += qGreen(p);
-            sb += qBlue(p);
-            ++n;
-        }
-    return n ? qRgb(int(sr / n), int(sg / n), int(sb / n)) : 0;
-}
 
 int LightPixels(const QImage& img, QPointF c, int r) {
     int n = 0;

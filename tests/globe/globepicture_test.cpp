@@ -23,25 +23,13 @@
 #include "ovals/ovals.h"
 #include "sites/stations.h"
 #include "support/cli.h"
+#include "support/pixels.h"
 #include "support/testdirs.h"
 
 using namespace velmora;
+using velmora::test::MeanColor;
 
 namespace {
-
-QRgb MeanColor(const QImage& img, QPoint c, int r) {
-    long sr = 0, sg = 0, sb = 0, n = 0;
-    for (int y = c.y() - r; y <= c.y() + r; ++y)
-        for (int x = c.x() - r; x <= c.x() + r; ++x) {
-            if (!img.rect().contains(x, y)) continue;
-            const QRgb p = img.pixel(x, y);
-            sr += qRed(p);
-            sg += qGreen(p);
-            sb += qBlue(p);
-            ++n;
-        }
-    return n ? qRgb(int(sr / n), int(sg / n), int(sb / n)) : 0;
-}
 
 // Warm, bright pixels: the city lights of the night side.
 int LightPixels(const QImage& img, QRect area) {
