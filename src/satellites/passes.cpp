@@ -15,8 +15,7 @@ constexpr Real kSecondsPerDay = 86400.0L;
 constexpr Real kEarthPolarRadiusKm = kEarthRadiusKm * (1.0L - kEarthFlattening);
 constexpr Real kEarthRotation = 7.2921158553e-5L;  // rad/s
 constexpr Real kLookaround = kSecondsPerDay;       // how far a pass under way is followed outside the window
-constexpr Real kCrossingTolerance = 0.02L;         // s
-constexpr Real kPeakTolerance = 1e-3L;             // s
+constexpr Real kPeakTolerance = 4e-3L;             // s: 0.004 degrees at 1 degree/s
 
 Real Clamp(Real x, Real lo, Real hi) { return std::min(std::max(x, lo), hi); }
 
@@ -36,7 +35,8 @@ struct Look {
 // every look.
 class Scanner {
 public:
-    Scanner(const ElSetRec& rec, const PassObserver& obs, TDateTime start) : base_(rec), obs_(obs) {
+    Scanner(const ElSetRec& rec, const PassObserver& obs, TDateTime start)
+        : base_(rec), work_(rec), site_(MakeObserverSite(obs.Latitude, obs.Longitude, obs.AltitudeM)) {
         const DateTimeParts p = DecodeDateTime(start);
         start_ = EncodeDateTime(p.year, p.month, p.day, p.hour, p.minute, p.second);
         jd0_ = WholeSecondJulianDate(start_);
@@ -53,8 +53,8 @@ public:
         omegaMax_ = 1.2L * nRad * std::sqrt(1.0L + e) / std::pow(1.0L - e, 1.5L) + kEarthRotation;
         const Real siteR = kEarthPolarRadiusKm + std::min<Real>(obs.AltitudeM, 0.0L) / 1000.0L;
         horizonAngle_ = std::acos(Clamp(siteR / rApo, -1.0L, 1.0L)) + 1.0L * kDeg;
-        resonant_ = rec.IRez != 0;
-        if (resonant_) Prime(-kLookaround - step_);
+        deepSpace_ = rec.Method == 'd';
+        if (rec.IRez != 0) Prime(-kLookaround - step_);
     }
 
     TDateTime ToTime(Real t) const { return start_ + static_cast<double>(t / kSecondsPerDay); }
@@ -64,7 +64,7 @@ public:
     // Moves the resonance integrator on to t (in steps of half a day or
     // more); every later look must be at t or after.
     void Prime(Real t) {
-        if (!resonant_ || t < primedAt_ + 43200.0L) return;
+        if (base_.IRez == 0 || t < primedAt_ + 43200.0L) return;
         Vector r, v;
         ElSetRec copy = base_;
         Propagate(wgs84_SGP4, copy, (jd0_ + t / kSecondsPerDay - copy.JDSatEpoch) * 1440.0L, r, v);
@@ -78,19 +78,28 @@ public:
         Look k;
         k.t = t;
         const Real jd = jd0_ + t / kSecondsPerDay;
-        ElSetRec copy = base_;
         Vector v;
-        Propagate(wgs84_SGP4, copy, (jd - copy.JDSatEpoch) * 1440.0L, k.r, v);
+        if (deepSpace_) {
+            // The deep-space branch rewrites some constants of the record
+            // it propagates: a copy of the primed record every time.
+            ElSetRec copy = base_;
+            Propagate(wgs84_SGP4, copy, (jd - copy.JDSatEpoch) * 1440.0L, k.r, v);
+        } else {
+            // The near-Earth branch writes only the time and the error code.
+            Propagate(wgs84_SGP4, work_, (jd - work_.JDSatEpoch) * 1440.0L, k.r, v);
+        }
         if (!(k.r.mag > kEarthRadiusKm)) return k;  // not computed, or below the surface
         k.ok = true;
-        const ObserverFrame site = MakeObserverFrame(GreenwichMeanSiderealTime(jd), obs_.Latitude,
-                                                     obs_.Longitude, obs_.AltitudeM);
+        const ObserverFrame site = MakeObserverFrame(site_, GreenwichMeanSiderealTime(jd));
         const Topocentric topo = ToTopocentric(site, k.r);
         k.el = TopocentricElevation(topo);
         if (!TopocentricAzimuth(topo, k.az)) k.az = 0;  // overhead: any direction
-        const Real sr = std::sqrt(site.siteX * site.siteX + site.siteY * site.siteY + site.siteZ * site.siteZ);
-        const Real c = (k.r.x * site.siteX + k.r.y * site.siteY + k.r.z * site.siteZ) / (k.r.mag * sr);
-        k.psi = std::acos(Clamp(c, -1.0L, 1.0L));
+        if (k.el <= 0) {
+            const Real sr = std::sqrt(site.siteX * site.siteX + site.siteY * site.siteY + site.siteZ * site.siteZ);
+            const double c = static_cast<double>((k.r.x * site.siteX + k.r.y * site.siteY + k.r.z * site.siteZ) /
+                                                 (k.r.mag * sr));
+            k.psi = std::acos(std::clamp(c, -1.0, 1.0));
+        }
         return k;
     }
 
@@ -101,28 +110,33 @@ public:
     }
 
 private:
-    ElSetRec base_;
-    PassObserver obs_;
+    ElSetRec base_;          // deep space: resonance integrator primed
+    mutable ElSetRec work_;  // near-Earth: propagated in place
+    ObserverSite site_;
     TDateTime start_ = 0;
     Real jd0_ = 0;
     Real step_ = 60;
     Real omegaMax_ = 1e-3L;
     Real horizonAngle_ = 0.5L;
-    bool resonant_ = false;
+    bool deepSpace_ = false;
     Real primedAt_ = -1e300L;
 };
 
-// A zero of f between a (f <= 0 side or > 0 side) and b of opposite sign,
-// by false position with the Illinois change; returns the time.
+// A zero of f between a and b, where f has opposite signs, by false
+// position with the Illinois change. Returns the last bracket: `below`
+// where f <= 0, `above` where f > 0, less than `tolerance` apart.
+struct Bracket {
+    Real below, above;
+    Real Middle() const { return 0.5L * (below + above); }
+};
 template <class F>
-Real FindZero(F&& f, Real a, Real fa, Real b, Real fb, Real tolerance) {
+Bracket FindZero(F&& f, Real a, Real fa, Real b, Real fb, Real tolerance) {
     int side = 0;
     for (int i = 0; i < 100 && std::fabs(b - a) > tolerance; ++i) {
         Real x = (a * fb - b * fa) / (fb - fa);
         const Real w = std::fabs(b - a);
         if (!(std::fabs(x - a) > 1e-3L * w && std::fabs(b - x) > 1e-3L * w)) x = 0.5L * (a + b);
         const Real fx = f(x);
-        if (fx == 0) return x;
         if ((fx > 0) == (fb > 0)) {
             b = x;
             fb = fx;
@@ -135,7 +149,7 @@ Real FindZero(F&& f, Real a, Real fa, Real b, Real fb, Real tolerance) {
             side = +1;
         }
     }
-    return 0.5L * (a + b);
+    return fa > 0 ? Bracket{b, a} : Bracket{a, b};
 }
 
 // The maximum of the elevation in [a, b] starting from an interior look x
@@ -191,11 +205,26 @@ Look FindPeak(const Scanner& s, Real a, Real b, const Look& x0) {
     return x;
 }
 
-// The horizon crossing between a look below (or on) and one above it.
-Look Crossing(const Scanner& s, const Look& lo, const Look& hi, Real level = 0) {
-    const Real t = FindZero([&](Real x) { return s.At(x).el - level; }, lo.t, lo.el - level, hi.t,
-                            hi.el - level, kCrossingTolerance);
-    return s.At(std::round(t));
+// The top of the parabola through three looks (the middle one highest):
+// a cheap estimate of how high the satellite gets between them.
+Real ParabolaTop(const Look& a, const Look& b, const Look& c) {
+    const Real d1 = (b.el - a.el) / (b.t - a.t), d2 = (c.el - b.el) / (c.t - b.t);
+    const Real curv = (d2 - d1) / (c.t - a.t);
+    if (!(curv < 0)) return b.el;
+    const Real t = 0.5L * (a.t + b.t) - d1 / (2 * curv);
+    return a.el + d1 * (t - a.t) + curv * (t - a.t) * (t - b.t);
+}
+
+// The horizon crossing between a look below (or on) the horizon and one
+// above it: the whole second above the horizon next to it, as the tick
+// would first (or last) show the satellite up.
+Look Crossing(const Scanner& s, const Look& lo, const Look& hi) {
+    const Bracket br = FindZero([&](Real x) { return s.At(x).el; }, lo.t, lo.el, hi.t, hi.el, 0.9L);
+    const Real dir = br.above > br.below ? 1 : -1;
+    const Real k = dir > 0 ? std::floor(br.below) + 1 : std::ceil(br.below) - 1;  // next whole second towards `above`
+    if ((k - br.above) * dir >= 0) return s.At(k);
+    const Look x = s.At(k);
+    return x.el > 0 ? x : s.At(k + dir);
 }
 
 // Sunlight of the satellite as a sign: positive in sunlight.
@@ -223,7 +252,20 @@ bool VisibleWithin(const Scanner& s, const PassObserver& obs, Real t1, Real t2, 
         return State{t, k.ok ? LightMargin(k.r, sun) : -1.0L, sunMax - h.Elevation};
     };
     const Real width = t2 - t1;
-    const int n = std::max(1, static_cast<int>(std::ceil(width / std::max(30.0L, width / 500.0L))));
+    if (width <= 3600) {
+        // Over an hour the Sun's elevation moves by a few degrees at most,
+        // and around its lowest point by far less: a Sun a degree too high
+        // at both ends stays too high in between.
+        auto sunElevation = [&](Real t) {
+            const TDateTime when = s.ToTime(t);
+            const SunPlace sun = SunPosition(when);
+            return EquatorialToHorizontal(sun.RA, sun.DEC, when, obs.Latitude, obs.Longitude).Elevation;
+        };
+        if (sunElevation(t1) > sunMax + 1 && sunElevation(t2) > sunMax + 1) return false;
+    }
+    // Samples two minutes apart (more for long passes): neither the Sun's
+    // elevation nor the shadow of a satellite changes twice in between.
+    const int n = std::max(1, static_cast<int>(std::ceil(width / std::max(120.0L, width / 500.0L))));
     std::vector<Real> cuts{t1, t2};
     State prev = stateAt(t1);
     if (prev.lit > 0 && prev.dark > 0) return true;
@@ -233,9 +275,9 @@ bool VisibleWithin(const Scanner& s, const PassObserver& obs, Real t1, Real t2, 
         // Where either condition changes between the samples, the moments
         // on both sides of the change are tested too.
         if ((prev.lit > 0) != (cur.lit > 0))
-            cuts.push_back(FindZero([&](Real x) { return stateAt(x).lit; }, prev.t, prev.lit, cur.t, cur.lit, 0.1L));
+            cuts.push_back(FindZero([&](Real x) { return stateAt(x).lit; }, prev.t, prev.lit, cur.t, cur.lit, 0.1L).Middle());
         if ((prev.dark > 0) != (cur.dark > 0))
-            cuts.push_back(FindZero([&](Real x) { return stateAt(x).dark; }, prev.t, prev.dark, cur.t, cur.dark, 0.1L));
+            cuts.push_back(FindZero([&](Real x) { return stateAt(x).dark; }, prev.t, prev.dark, cur.t, cur.dark, 0.1L).Middle());
         prev = cur;
     }
     std::sort(cuts.begin(), cuts.end());
@@ -296,10 +338,10 @@ std::vector<SatellitePass> FindPasses(const ElSetRec& rec, const PassObserver& o
             const Real lv = options.VisibleMinElevation;
             const Real a = p.aos.el >= lv ? p.aos.t
                                           : FindZero([&](Real x) { return s.At(x).el - lv; }, p.aos.t,
-                                                     p.aos.el - lv, p.top.t, p.top.el - lv, 0.5L);
+                                                     p.aos.el - lv, p.top.t, p.top.el - lv, 0.5L).Middle();
             const Real b = p.los.el >= lv ? p.los.t
                                           : FindZero([&](Real x) { return s.At(x).el - lv; }, p.top.t,
-                                                     p.top.el - lv, p.los.t, p.los.el - lv, 0.5L);
+                                                     p.top.el - lv, p.los.t, p.los.el - lv, 0.5L).Middle();
             r.Visible = VisibleWithin(s, observer, a, b, options.SunMaxElevation);
         }
         out.push_back(r);
@@ -366,7 +408,7 @@ std::vector<SatellitePass> FindPasses(const ElSetRec& rec, const PassObserver& o
             if (inPass || prev.el > 0) {
                 const Look peak = FindPeak(s, before.t, cur.t, prev);
                 open.Consider(peak, end);
-            } else if (prev.el > -20 && cur.el <= 0 && prev.ok) {
+            } else if (cur.el <= 0 && prev.ok && ParabolaTop(before, prev, cur) > -3) {
                 // Below the horizon at every look; a short pass may still
                 // rise between them.
                 const Look peak = FindPeak(s, before.t, cur.t, prev);

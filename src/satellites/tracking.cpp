@@ -50,23 +50,36 @@ Real WholeSecondJulianDate(TDateTime t) {
     return JulianDayFromDate(p.year, p.month, p.day, p.hour, p.minute, static_cast<Real>(p.second));
 }
 
-ObserverFrame MakeObserverFrame(Real gmst, Real latitude, Real longitude, Real altitudeM) {
-    ObserverFrame o;
+ObserverSite MakeObserverSite(Real latitude, Real longitude, Real altitudeM) {
+    ObserverSite o;
     const Real phi = latitude * kDeg;
-    Real theta = std::fmod(gmst + longitude * kDeg, kTwoPi);
-    if (theta < 0) theta += kTwoPi;
     o.sinPhi = std::sin(phi);
     o.cosPhi = std::cos(phi);
-    o.sinTh = std::sin(theta);
-    o.cosTh = std::cos(theta);
+    o.longitude = longitude * kDeg;
     const Real e2 = 2.0L * kEarthFlattening - kEarthFlattening * kEarthFlattening;
     const Real C = 1.0L / std::sqrt(1.0L - e2 * o.sinPhi * o.sinPhi);
     const Real S = (1.0L - kEarthFlattening) * (1.0L - kEarthFlattening) * C;
     const Real hR = altitudeM / 1000.0L + kEarthRadiusKm;
-    o.siteX = hR * C * o.cosPhi * o.cosTh;
-    o.siteY = hR * C * o.cosPhi * o.sinTh;
-    o.siteZ = hR * S * o.sinPhi;
+    o.radiusC = hR * C;
+    o.radiusS = hR * S;
     return o;
+}
+
+ObserverFrame MakeObserverFrame(const ObserverSite& site, Real gmst) {
+    ObserverFrame o;
+    Real theta = fast::Fmod(gmst + site.longitude, kTwoPi);
+    if (theta < 0) theta += kTwoPi;
+    o.sinPhi = site.sinPhi;
+    o.cosPhi = site.cosPhi;
+    fast::SinCos(theta, o.sinTh, o.cosTh);
+    o.siteX = site.radiusC * o.cosPhi * o.cosTh;
+    o.siteY = site.radiusC * o.cosPhi * o.sinTh;
+    o.siteZ = site.radiusS * o.sinPhi;
+    return o;
+}
+
+ObserverFrame MakeObserverFrame(Real gmst, Real latitude, Real longitude, Real altitudeM) {
+    return MakeObserverFrame(MakeObserverSite(latitude, longitude, altitudeM), gmst);
 }
 
 Topocentric ToTopocentric(const ObserverFrame& o, const Vector& r) {

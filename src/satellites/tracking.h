@@ -52,8 +52,16 @@ struct ObserverFrame {
     Real sinPhi = 0, cosPhi = 1, sinTh = 0, cosTh = 1;
     Real siteX = 0, siteY = 0, siteZ = 0;
 };
-// gmst in radians; latitude and longitude in degrees (east positive);
-// altitude in metres.
+// The parts of the observer that do not change with time.
+struct ObserverSite {
+    Real sinPhi = 0, cosPhi = 1;
+    Real longitude = 0;         // radians
+    Real radiusC = 0, radiusS = 0;  // (h + R) C and (h + R) S of the ellipsoid, km
+};
+// Latitude and longitude in degrees (east positive); altitude in metres.
+ObserverSite MakeObserverSite(Real latitude, Real longitude, Real altitudeM);
+// The site at Greenwich sidereal time gmst (radians).
+ObserverFrame MakeObserverFrame(const ObserverSite& site, Real gmst);
 ObserverFrame MakeObserverFrame(Real gmst, Real latitude, Real longitude, Real altitudeM);
 
 // A satellite position (TEME, km) seen from the site: south, east and
