@@ -1,6 +1,9 @@
 #include "app/mainwindow.h"
 
 #include "app/satellitecontroller.h"
+#include "app/notifier.h"
+#include "app/passcontroller.h"
+#include "satellites/passes.h"
 
 #include <QStackedWidget>
 
@@ -195,6 +198,9 @@ MainWindow::MainWindow(TickEngine::Clock clock, QWidget* parent)
             });
     connect(satellites_, &SatellitePanel::infoLink, this, [this](const QString& url) { infoLink_ = url; });
     connect(satellites_, &SatellitePanel::satellitesMoved, this, &MainWindow::PushSatelliteIcons);
+    notifier_ = MakeDesktopNotifier(this);
+    satellites_->Passes().SetNotifier(notifier_.get());
+    connect(&satellites_->Passes(), &PassController::passChosen, this, &MainWindow::ChoosePass);
     stationEditor_ = new StationEditor(stations_);
     settings_->setStationEditor(stationEditor_);
     connect(stationEditor_, &StationEditor::stationApplied, this, &MainWindow::ApplyStation);
@@ -715,8 +721,30 @@ void MainWindow::DateEdit1CheckChanged(bool checked) {
 }
 
 void MainWindow::TimeOfDay1Click(int secondsOfDay) {
+    ChooseTime(DateOf(engine_.State().ClockTime) + secondsOfDay / 86400.0);
+}
+
+void MainWindow::SetNotifier(std::unique_ptr<Notifier> n) {
+    notifier_ = std::move(n);
+    satellites_->Passes().SetNotifier(notifier_.get());
+}
+
+void MainWindow::ChoosePass(TDateTime tca, const sat::SatellitePass& pass) {
+    satellites_->SelectedObjectKind = kSelectSatellite;
+    ChooseTime(tca);
+    skyPassTrack_.clear();
+    const sat::SatelliteCatalogue& cat = satellites_->Catalogue();
+    if (const sat::Satellites_rec* s = sat::FindSatellite(cat.SatelliteList, cat.SelectedSatellite)) {
+        const sat::PassObserver station{station_.StationLatitude, station_.StationLongitude, station_.StationAltitude};
+        for (const sat::PassPoint& q : sat::PassTrack(s->SatRec, station, pass, 10))
+            skyPassTrack_.push_back({q.Azimuth, q.Elevation});
+    }
+    satellites_->Controller().ComputeOrbitTrack(tca);
+    if (tabs_->currentIndex() == kTabSky) MakeSkyView();
+}
+
+void MainWindow::ChooseTime(TDateTime t) {
     ClockState& s = engine_.State();
-    const TDateTime t = DateOf(s.ClockTime) + secondsOfDay / 86400.0;
     const DateTimeParts p = DecodeDateTime(t);
     const QString hm = QString::fromStdString(TwoDigits(p.hour) + ":" + TwoDigits(p.minute));
     globe_->timeText()->setText(hm);
@@ -746,6 +774,7 @@ void MainWindow::TimeOfDay1Click(int secondsOfDay) {
 void MainWindow::Image29Click() {
     ClockState& s = engine_.State();
     s.TimeMode = 0;
+    skyPassTrack_.clear();
     {
         QSignalBlocker b(settings_->dateCheck());
         settings_->dateCheck()->setChecked(false);
@@ -857,6 +886,7 @@ void MainWindow::ApplyStation(const Station_rec& st, bool flyHome) {
     gv->SetStation(QString::fromStdString(st.Name), st.latitude, st.Longitude,
                    static_cast<double>(st.ViewAltitude));
     gv->SetObserver(st.latitude, st.Longitude);
+    satellites_->Passes().SetStation(st.latitude, st.Longitude, st.Altitude);
     const QString name = QString::fromStdString(st.Name);
     for (ViewTab* v : {static_cast<ViewTab*>(globe_), static_cast<ViewTab*>(sky_tab_)}) {
         v->stationText()->setText(name);
@@ -1220,6 +1250,7 @@ void MainWindow::MakeSkyView() {
         skyRockets_.push_back(std::move(track));
     }
     in.Rockets = &skyRockets_;
+    in.PassTrack = skyPassTrack_.empty() ? nullptr : &skyPassTrack_;
     in.ObserverLatitude = observer_.ObserverLatitude;
     in.ObserverLongitude = observer_.ObserverLongitude;
     in.ClockTime = engine_.State().ClockTime;

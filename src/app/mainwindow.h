@@ -7,6 +7,7 @@
 #include <QUrl>
 #include <functional>
 #include <QWidget>
+#include <memory>
 
 #include "app/appstate.h"
 #include "app/rocketlayer.h"
@@ -40,6 +41,10 @@ class ForecastTab;
 class InfoTab;
 class SettingsTab;
 class SatellitePanel;
+class Notifier;
+namespace sat {
+struct SatellitePass;
+}
 
 // The weather-map page for a position: ".../en/map/weather/78.150,16.040".
 QString WeatherAddress(const QString& host, long double latitude, long double longitude);
@@ -137,7 +142,18 @@ public:
     QTabWidget* Tabs() const { return tabs_; }
     QTimer& Timer() { return timer1_; }
 
+    // The desktop notifier every controller tells the user through; tests
+    // put a recording one in its place.
+    Notifier& Notices() { return *notifier_; }
+    void SetNotifier(std::unique_ptr<Notifier> n);
+
     // Chosen-time handlers.
+    // Any instant as the chosen time, as a click on the sun plot or a pass does.
+    void ChooseTime(TDateTime t);
+    // A pass of the selected satellite: its TCA as the chosen time, the
+    // satellite picked and its track across the sky.
+    void ChoosePass(TDateTime tca, const sat::SatellitePass& pass);
+    const std::vector<AzEl>& SkyPassTrack() const { return skyPassTrack_; }
     void DateEdit1Change();
     void DateEdit1CheckChanged(bool checked);
     void TimeOfDay1Click(int secondsOfDay);
@@ -233,6 +249,8 @@ private:
     bool infoDisabled_ = false;
     std::vector<SkySatellite> skySatellites_;
     std::vector<std::vector<SkyRocketSample>> skyRockets_;
+    std::vector<AzEl> skyPassTrack_;
+    std::unique_ptr<Notifier> notifier_;
     LocationSensor* locationSensor_ = nullptr;
     LocationTracker locationTracker_;
     std::function<void(const QUrl&)> urlOpener_;

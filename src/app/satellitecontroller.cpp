@@ -15,6 +15,8 @@
 #include <cstdio>
 #include <fstream>
 
+#include "app/passcontroller.h"
+#include "common/keyvaluefile.h"
 #include "net/dataserverclient.h"
 #include "satellites/tlegroups.h"
 
@@ -243,6 +245,8 @@ SatellitePanel::SatellitePanel(DataServerClient& client, QString cacheFolder, Sa
                                QWidget* parent)
     : QGroupBox("Satellites", parent) {
     setObjectName("SatellitePanel");
+    const QString stateFile = cacheFolder + "/" + kWindowStateFileName;
+    passes_ = new PassController(catalogue_, nowUtc, stateFile, this);
     ctl_ = new SatelliteController(catalogue_, client, std::move(cacheFolder), std::move(nowUtc), this);
 
     comboTle_ = new QComboBox;
@@ -279,12 +283,16 @@ SatellitePanel::SatellitePanel(DataServerClient& client, QString cacheFolder, Sa
     checks->addStretch(1);
     checks->addWidget(gotoSat_);
     form->addRow(checks);
+    form->addRow("Passes", passes_->View());
 
     connect(comboTle_, &QComboBox::currentIndexChanged, this,
             [this](int index) { ctl_->ComboBoxTLEChange(index, started_); });
     connect(tleButton_, &QToolButton::clicked, this, [this] { ctl_->GetSatelliteDataNow(); });
     connect(comboSats_, &QComboBox::currentIndexChanged, this,
-            [this](int index) { catalogue_.SelectedSatellite = index; });
+            [this](int index) {
+                catalogue_.SelectedSatellite = index;
+                passes_->Recompute();
+            });
     connect(track_, &QCheckBox::toggled, this, &SatellitePanel::CheckSatellitesChange);
     connect(showAll_, &QCheckBox::toggled, this, &SatellitePanel::ShowAllSatellitesChange);
     connect(gotoSat_, &QToolButton::clicked, this, [this] { GotoSatClick(lastTick_); });
@@ -293,7 +301,10 @@ SatellitePanel::SatellitePanel(DataServerClient& client, QString cacheFolder, Sa
     connect(ctl_, &SatelliteController::progress, this, [this](int done, int total) {
         if (total > 0) emit message(QString("%1 %2%").arg(sat::kLoadSatellitesText).arg(100 * done / total));
     });
-    connect(ctl_, &SatelliteController::loaded, this, [this](bool ok, bool) { OnLoaded(ok); });
+    connect(ctl_, &SatelliteController::loaded, this, [this](bool ok, bool) {
+        OnLoaded(ok);
+        passes_->Recompute();  // new element sets, or none
+    });
 }
 
 void SatellitePanel::RestoreSettings(int groupIndex, int selectedSatellite, TDateTime lastDownload, bool trackOn,
@@ -374,6 +385,7 @@ void SatellitePanel::OnLoaded(bool ok) {
 void SatellitePanel::EveryTick(TDateTime clockTime, double observerLatitude, double observerLongitude,
                                bool gestureActive) {
     lastTick_ = clockTime;
+    passes_->OnTick();
     if (!catalogue_.SatellitesLoaded || !track_->isChecked()) return;
     if (!gestureActive) {
         const sat::UpdateOutcome o = ctl_->UpdateSatellites(
@@ -395,9 +407,11 @@ void SatellitePanel::HeavyRefresh(TDateTime clockTime) {
 QString SatellitePanel::SatelliteMouseDown(int index, TDateTime clockTime) {
     sat::Satellites_rec* s = sat::FindSatellite(catalogue_.SatelliteList, index);
     if (!s) return {};
+    const bool changed = catalogue_.SelectedSatellite != index;
     catalogue_.SelectedSatellite = index;
     SelectedObjectKind = 3;
     FollowSatellite = false;
+    if (changed) passes_->Recompute();
     s->Body.Opacity = 1.0f;
     {
         QSignalBlocker b(comboSats_);

@@ -32,6 +32,7 @@ class QToolButton;
 namespace velmora {
 
 class DataServerClient;
+class PassController;
 struct FetchResult;
 
 // Result code of an element-set download: 0 success, 1 failure of the
@@ -125,6 +126,8 @@ public:
                    QWidget* parent = nullptr);
 
     SatelliteController& Controller() { return *ctl_; }
+    // The next passes of the selected satellite (listed under the controls).
+    PassController& Passes() { return *passes_; }
     sat::SatelliteCatalogue& Catalogue() { return catalogue_; }
     const sat::TSatelliteOrbit& OrbitTrack() const { return ctl_->OrbitTrack(); }
 
@@ -183,6 +186,7 @@ private:
 
     sat::SatelliteCatalogue catalogue_;
     SatelliteController* ctl_;
+    PassController* passes_;
     QComboBox* comboTle_;
     QComboBox* comboSats_;
     QCheckBox* track_;

@@ -373,6 +373,17 @@ SkyViewResult MakeSkyView(const SkyViewInput& in, Ephemeris& eph, SkyCatalogue& 
             if (line.size() > 1) p.drawPolyline(line);
         }
     }
+
+    // 17. The chosen satellite pass, in the yellow of the selected satellite.
+    if (in.PassTrack && in.PassTrack->size() > 1) {
+        p.setOpacity(0.8);
+        p.setPen(QPen(QColor::fromRgba(kYellow), 2));
+        p.setBrush(Qt::NoBrush);
+        QPolygonF line;
+        for (const AzEl& a : *in.PassTrack)
+            line << SkyPointF(static_cast<double>(a.Azimuth), static_cast<double>(std::max(a.Elevation, 0.0L)));
+        p.drawPolyline(line);
+    }
     p.end();
     res.Image = std::move(img);
     return res;

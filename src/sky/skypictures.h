@@ -35,6 +35,9 @@ struct SkyViewInput {
     // Sounding-rocket trajectories, drawn when RocketsOn.
     bool RocketsOn = false;
     const std::vector<std::vector<SkyRocketSample>>* Rockets = nullptr;
+    // The track of a chosen satellite pass (azimuth, elevation from rise to
+    // set), drawn when given.
+    const std::vector<AzEl>* PassTrack = nullptr;
     QString FontFamily = QStringLiteral("DejaVu Sans");
 };
 
