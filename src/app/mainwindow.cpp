@@ -161,8 +161,7 @@ MainWindow::MainWindow(TickEngine::Clock clock, QWidget* parent)
                                           [this] { return engine_.Now(); }, this);
     satellites_ = new SatellitePanel(*client_, DataFolder(), [this] { return engine_.Now(); });
     satellites_->InfoHost = hosts_.satelliteInfo;
-    if (auto* adv = qobject_cast<QVBoxLayout*>(settings_->pages()->widget(1)->layout()))
-        adv->insertWidget(1, satellites_);
+    settings_->advancedGroups()->insertWidget(0, satellites_);
     connect(satellites_, &SatellitePanel::message, this, [this](const QString& text) {
         settings_->advancedMessage()->setText(text);
         settings_->advancedMessage()->setProperty("tag", 0);
@@ -201,6 +200,10 @@ MainWindow::MainWindow(TickEngine::Clock clock, QWidget* parent)
     notifier_ = MakeDesktopNotifier(this);
     satellites_->Passes().SetNotifier(notifier_.get());
     connect(&satellites_->Passes(), &PassController::passChosen, this, &MainWindow::ChoosePass);
+    // Another satellite's list: the chosen pass's track goes.
+    connect(&satellites_->Passes(), &PassController::listChanged, this, [this] {
+        if (satellites_->Passes().NoradOfList() != passTrackNorad_) skyPassTrack_.clear();
+    });
     stationEditor_ = new StationEditor(stations_);
     settings_->setStationEditor(stationEditor_);
     connect(stationEditor_, &StationEditor::stationApplied, this, &MainWindow::ApplyStation);
@@ -735,6 +738,7 @@ void MainWindow::ChoosePass(TDateTime tca, const sat::SatellitePass& pass) {
     skyPassTrack_.clear();
     const sat::SatelliteCatalogue& cat = satellites_->Catalogue();
     if (const sat::Satellites_rec* s = sat::FindSatellite(cat.SatelliteList, cat.SelectedSatellite)) {
+        passTrackNorad_ = s->NORADID;
         const sat::PassObserver station{station_.StationLatitude, station_.StationLongitude, station_.StationAltitude};
         for (const sat::PassPoint& q : sat::PassTrack(s->SatRec, station, pass, 10))
             skyPassTrack_.push_back({q.Azimuth, q.Elevation});

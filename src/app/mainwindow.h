@@ -250,6 +250,7 @@ private:
     std::vector<SkySatellite> skySatellites_;
     std::vector<std::vector<SkyRocketSample>> skyRockets_;
     std::vector<AzEl> skyPassTrack_;
+    int passTrackNorad_ = 0;  // the satellite of the pass track
     std::unique_ptr<Notifier> notifier_;
     LocationSensor* locationSensor_ = nullptr;
     LocationTracker locationTracker_;

@@ -32,13 +32,13 @@ long long WholeSeconds(TDateTime t) { return std::llround(ToUnixSeconds(t)); }
 QString PassRowText(const sat::SatellitePass& p, const QTimeZone* zone) {
     const QDateTime aos = ToQt(p.AOS), los = ToQt(p.LOS);
     QString text = aos.toString("dd.MM hh:mm:ss") + "-" + los.toString("hh:mm:ss") + " UT";
-    if (zone) {
-        text += " (" + aos.toTimeZone(*zone).toString("hh:mm") + "-" + los.toTimeZone(*zone).toString("hh:mm") +
-                " local)";
-    }
     text += "  max " + QString::fromStdString(AppFormat::Fixed(p.MaxElevation, 1)) + QChar(0x00B0);
     if (p.AlwaysUp()) text += "  always up";
     if (p.Visible) text += "  visible";
+    if (zone) {
+        text += "  (local " + aos.toTimeZone(*zone).toString("hh:mm") + "-" +
+                los.toTimeZone(*zone).toString("hh:mm") + ")";
+    }
     return text;
 }
 

@@ -32,7 +32,7 @@ namespace velmora {
 class Notifier;
 
 // One row of the list: "17.02 13:02:26-13:07:44 UT  max 45.2°  visible",
-// with the local times in brackets after the UT ones when `zone` is given.
+// followed by the local times "(local 14:02-14:07)" when `zone` is given.
 QString PassRowText(const sat::SatellitePass& p, const QTimeZone* zone);
 
 class PassController : public QObject {

@@ -18,6 +18,7 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QTextBrowser>
 #include <QTimeEdit>
@@ -281,6 +282,16 @@ SettingsTab::SettingsTab(QWidget* parent) : QWidget(parent) {
     head->addWidget(back);
     head->addWidget(title2, 1);
     v2->addLayout(head);
+    // The groups scroll when the window is too short for all of them.
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName("AdvancedScroll");
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* groups = new QWidget;
+    advancedGroups_ = new QVBoxLayout(groups);
+    advancedGroups_->setContentsMargins(0, 0, 0, 0);
+    scroll->setWidget(groups);
+    v2->addWidget(scroll, 1);
     auto* models = new QGroupBox("Aurora");
     auto* mform = new QFormLayout(models);
     comboOvals_ = new QComboBox;
@@ -294,7 +305,7 @@ SettingsTab::SettingsTab(QWidget* parent) : QWidget(parent) {
     mform->addRow("Oval model", comboOvals_);
     mform->addRow("CGM epoch", magEpoch_);
     mform->addRow(showPaxton_);
-    v2->addWidget(models);
+    advancedGroups_->addWidget(models);
     auto* skyBox = new QGroupBox("Sky");
     auto* sform = new QFormLayout(skyBox);
     asterism_ = new QComboBox;
@@ -303,7 +314,7 @@ SettingsTab::SettingsTab(QWidget* parent) : QWidget(parent) {
     asterismInfo_->setObjectName("AsterismInfo");
     sform->addRow("Constellation", asterism_);
     sform->addRow(asterismInfo_);
-    v2->addWidget(skyBox);
+    advancedGroups_->addWidget(skyBox);
     auto* rockets = new QGroupBox("Rockets");
     auto* rform = new QFormLayout(rockets);
     comboRockets_ = new QComboBox;
@@ -314,8 +325,8 @@ SettingsTab::SettingsTab(QWidget* parent) : QWidget(parent) {
     checkRockets_->setObjectName("CheckRockets");
     rform->addRow("Trajectory", comboRockets_);
     rform->addRow(checkRockets_);
-    v2->addWidget(rockets);
-    v2->addStretch(1);
+    advancedGroups_->addWidget(rockets);
+    advancedGroups_->addStretch(1);
     label16_ = new QLabel;
     label16_->setObjectName("Label16");
     label16_->setWordWrap(true);

@@ -167,6 +167,9 @@ public:
     QCheckBox* checkRockets() const { return checkRockets_; }    // "Rocket"
     // Places the station editor at the top of the "Settings" page.
     void setStationEditor(QWidget* editor);
+    // The scrolling column of groups of the "Advanced" page (Aurora, Sky,
+    // Rockets, and the groups the window adds).
+    QVBoxLayout* advancedGroups() const { return advancedGroups_; }
     QDateEdit* dateEdit() const { return dateEdit_; }
     QTimeEdit* timeEdit() const { return timeEdit_; }
 
@@ -194,6 +197,7 @@ private:
     QComboBox* comboRockets_;
     QCheckBox* checkRockets_;
     QVBoxLayout* page1Layout_;
+    QVBoxLayout* advancedGroups_;
 };
 
 }  // namespace velmora

@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QListWidget>
+#include <QStackedWidget>
 #include <QTabWidget>
 #include <QTemporaryDir>
 
@@ -98,14 +99,18 @@ TEST(PassWindow, ListClickToCulminationAndWarning) {
     EXPECT_TRUE(list->item(0)->text().contains("visible"));
     // Local times when asked for, kept in the window-state file.
     passes.LocalTimeBox()->setChecked(true);
-    EXPECT_TRUE(list->item(0)->text().contains("local)"));
+    EXPECT_TRUE(list->item(0)->text().contains("(local "));
     EXPECT_EQ(ReadKeyValueFile(dir.filePath(kWindowStateFileName).toStdString()).at("passes.localtime"), "1");
 
     // A click on the third pass: the chosen time becomes its culmination;
     // the next tick shows the satellite there, picked, at the pass's
     // maximum elevation, and the sky draws the pass's track.
     w.Tabs()->setCurrentIndex(kTabSettings);
-    PumpUntil([] { return false; }, 100);
+    if (auto* page = w.findChild<QWidget*>("TabitemSetting2")) {
+        if (auto* stack = qobject_cast<QStackedWidget*>(page->parentWidget())) stack->setCurrentWidget(page);
+    }
+    PumpUntil([] { return false; }, 200);
+    panel.grab().toImage().save(QString::fromStdString((test::OutputDir("screenshots") / "pass-list.png").string()));
     const sat::SatellitePass& third = expected[2];
     QListWidgetItem* item = list->item(2);
     list->scrollToItem(item);
