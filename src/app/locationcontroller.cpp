@@ -1,6 +1,9 @@
 #include "app/locationcontroller.h"
 
 #include <QComboBox>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusReply>
 #include <QFile>
 #include <QFormLayout>
 #include <QGeoPositionInfo>
@@ -28,6 +31,7 @@ namespace {
 
 constexpr const char* kLocationKey = "location";
 constexpr const char* kDesktopPlugin = "geoclue2";
+constexpr const char* kDesktopService = "org.freedesktop.GeoClue2";
 constexpr int kGpsdPort = 2947;
 constexpr int kLongestLine = 4096;  // longer input without a line end is noise
 
@@ -212,6 +216,17 @@ bool LocationController::DesktopPluginInstalled() {
     return QGeoPositionInfoSource::availableSources().contains(kDesktopPlugin);
 }
 
+bool LocationController::DesktopServiceReachable() {
+    // The plug-in waits silently for a bus that is not there, so ask the
+    // system bus first whether the service runs or can be started.
+    QDBusConnection bus = QDBusConnection::systemBus();
+    if (!bus.isConnected() || !bus.interface()) return false;
+    const QDBusReply<bool> running = bus.interface()->isServiceRegistered(kDesktopService);
+    if (running.isValid() && running.value()) return true;
+    const QDBusReply<QStringList> startable = bus.interface()->activatableServiceNames();
+    return startable.isValid() && startable.value().contains(kDesktopService);
+}
+
 LocationChoice LocationController::StoredChoice() const {
     const KeyValues kv = ReadKeyValueFile(stateFile_.toStdString());
     const auto it = kv.find(kLocationKey);
@@ -246,7 +261,8 @@ bool LocationController::StartSource(const LocationChoice& c, QString* error) {
         return true;
     }
     if (c.Kind == LocationKind::Desktop) {
-        if (DesktopPluginInstalled()) source_ = QGeoPositionInfoSource::createSource(kDesktopPlugin, this);
+        if (DesktopPluginInstalled() && DesktopServiceReachable())
+            source_ = QGeoPositionInfoSource::createSource(kDesktopPlugin, this);
         if (!source_) {
             *error = "Desktop location service not available";
             return false;

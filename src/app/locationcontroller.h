@@ -109,6 +109,8 @@ public:
     const QString& StateText() const { return stateText_; }
     // Whether Qt offers the desktop location plug-in at all.
     static bool DesktopPluginInstalled();
+    // Whether the system bus has the desktop location service.
+    static bool DesktopServiceReachable();
     // Log files replay `speed` times faster than recorded (tests, demos).
     void SetReplaySpeed(double speed) { replaySpeed_ = speed; }
     const LocationTracker& Tracker() const { return tracker_; }

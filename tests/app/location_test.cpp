@@ -21,6 +21,7 @@
 #include "app/locationcontroller.h"
 #include "app/locationsensor.h"
 #include "app/mainwindow.h"
+#include "app/stationeditor.h"
 #include "app/statuslog.h"
 #include "common/keyvaluefile.h"
 #include "sky/courseneedle.h"
@@ -209,7 +210,7 @@ TEST_F(LocationTest, OffIsTheDefaultAndCreatesNoSource) {
     EXPECT_TRUE(state->text().startsWith("Waiting for the first fix")) << state->text().toStdString();
     choice->setCurrentIndex(0);
     emit choice->activated(0);
-    Pump(50);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(StoredLocation(), "off");
     EXPECT_TRUE(w.findChildren<QGeoPositionInfoSource*>().isEmpty());
     EXPECT_FALSE(w.Sensor().Active());
