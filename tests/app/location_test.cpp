@@ -112,6 +112,12 @@ TEST_F(LocationTest, ReplayedDriveMovesMyLocationAndTurnsTheNeedle) {
         QObject::connect(w.Location().Source(), &QGeoPositionInfoSource::positionUpdated, &w,
                          [&](const QGeoPositionInfo& info) {
                              const bool shown = !needle->isHidden();
+                             static bool saved = false;
+                             if (shown && !saved && start.msecsTo(info.timestamp()) >= 100000) {
+                                 saved = true;  // a picture of the sky tab with the needle
+                                 w.grab().save(QString::fromStdString(
+                                     (test::OutputDir("screenshots") / "sky-course-needle.png").string()));
+                             }
                              seen.push_back({start.msecsTo(info.timestamp()) / 1000.0, shown, needle->course(),
                                              double(w.Stations()[0].latitude), double(w.Stations()[0].Longitude),
                                              shown ? AmberBearing(needle->grab().toImage()) : NAN});
