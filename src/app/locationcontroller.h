@@ -114,6 +114,8 @@ public:
     // Log files replay `speed` times faster than recorded (tests, demos).
     void SetReplaySpeed(double speed) { replaySpeed_ = speed; }
     const LocationTracker& Tracker() const { return tracker_; }
+    // The compass calibration click: SensorCourse back to 0.
+    void ResetCourse() { tracker_.ResetCourse(); }
 
     // One position from the source: filtered, then applied or only used
     // for the needle.

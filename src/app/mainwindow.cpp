@@ -318,6 +318,10 @@ MainWindow::MainWindow(TickEngine::Clock clock, QWidget* parent)
         ShowStatus(text);
     });
     connect(locationCtl_, &LocationController::status, this, &MainWindow::ShowStatus);
+    connect(skyView, &SkyView::compassCalibrated, this, [this] {
+        locationCtl_->ResetCourse();
+        needle_->setCourse(0, false);
+    });
     if (auto* adv = qobject_cast<QVBoxLayout*>(settings_->pages()->widget(1)->layout()))
         adv->insertWidget(adv->count() - 2, new LocationSettings(*locationCtl_));  // above the stretch
     ReadSettingsFolder();

@@ -33,9 +33,9 @@ CourseNeedle::CourseNeedle(QWidget* dial, std::function<double()> compassRotatio
     hide();
 }
 
-void CourseNeedle::setCourse(double course) {
+void CourseNeedle::setCourse(double course, bool showNeedle) {
     course_ = course;
-    if (isHidden()) show();
+    if (showNeedle && isHidden()) show();
     raise();
     update();
 }

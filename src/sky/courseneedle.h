@@ -22,8 +22,9 @@ public:
     // geometry; `compassRotation` gives the compass's turn in degrees.
     CourseNeedle(QWidget* dial, std::function<double()> compassRotation);
 
-    // SensorCourse in degrees from grid north; shows the needle.
-    void setCourse(double course);
+    // SensorCourse in degrees from grid north; shows the needle unless
+    // `show` is false (then only its turn changes).
+    void setCourse(double course, bool show = true);
     double course() const { return course_; }
     // The angle drawn: the course turned with the compass.
     double shownAngle() const;

@@ -25,6 +25,7 @@
 #include "app/statuslog.h"
 #include "common/keyvaluefile.h"
 #include "sky/courseneedle.h"
+#include "sky/skyview.h"
 #include "support/testdirs.h"
 #include "support/windowtest.h"
 
@@ -164,6 +165,12 @@ TEST_F(LocationTest, ReplayedDriveMovesMyLocationAndTurnsTheNeedle) {
         }
         EXPECT_EQ(w.Stations()[0].latitude, lastLat);
         EXPECT_EQ(w.Stations()[0].Longitude, lastLon);
+        // The compass calibration click turns the course back to 0.
+        EXPECT_NEAR(static_cast<double>(w.Location().Tracker().SensorCourse), 152, 2.0);
+        w.findChild<SkyView*>()->dialClicked();
+        EXPECT_EQ(w.Location().Tracker().SensorCourse, 0.0L);
+        EXPECT_EQ(needle->course(), 0.0);
+        EXPECT_TRUE(needle->isHidden());
     }
     CloseStatusLog();
 
