@@ -331,8 +331,8 @@ MainWindow::MainWindow(TickEngine::Clock clock, QWidget* parent)
         locationCtl_->ResetCourse();
         needle_->setCourse(0, false);
     });
-    if (auto* adv = qobject_cast<QVBoxLayout*>(settings_->pages()->widget(1)->layout()))
-        adv->insertWidget(adv->count() - 2, new LocationSettings(*locationCtl_));  // above the stretch
+    QVBoxLayout* adv = settings_->advancedGroups();
+    adv->insertWidget(adv->count() - 1, new LocationSettings(*locationCtl_));  // above the stretch
     ReadSettingsFolder();
     alerts_.AlertNumber = -1;  // the number read from the file is not used
     ShowForecastTimeInEditors();
