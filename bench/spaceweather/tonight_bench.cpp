@@ -4,6 +4,7 @@
 
 #include "common/fileio.h"
 #include "ovals/ovals.h"
+#include "ovals/paxtonpicture.h"
 #include "sky/ovalicon.h"
 #include "sources/metno.h"
 #include "sources/nowcast.h"
@@ -76,3 +77,14 @@ static void BM_OneHourParts(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_OneHourParts)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+
+// The nowcast as the globe's intensity map (the sphere's texture).
+static void BM_NowcastSphereMap(benchmark::State& state) {
+    const NowcastParse n = ParseNowcast(Data("ovation-aurora.2026_08_01.json"));
+    const PaxtonInputs in{3, 100, 130, 18};
+    for (auto _ : state) {
+        QImage map = RenderNowcastImage(n.nowcast.Values.data(), in);
+        benchmark::DoNotOptimize(map.bits());
+    }
+}
+BENCHMARK(BM_NowcastSphereMap)->Unit(benchmark::kMillisecond);

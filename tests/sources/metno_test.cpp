@@ -52,7 +52,9 @@ TEST(Metno, ReadsTheSampleAndInterpolatesBetweenSteps) {
     for (const Case& k : cases) {
         const auto v = CloudCoverAt(c.series, Utc(k.at));
         ASSERT_EQ(v.has_value(), k.cover.has_value()) << k.at;
-        if (v) EXPECT_NEAR(*v, *k.cover, 1e-9) << k.at;
+        if (v) {
+            EXPECT_NEAR(*v, *k.cover, 1e-9) << k.at;
+        }
     }
     // In the 6-hourly part: a quarter of the way from 17.12. 00:00 to 06:00.
     const auto& s = c.series.Samples;

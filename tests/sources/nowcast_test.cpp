@@ -124,6 +124,8 @@ TEST(Nowcast, IsoTimes) {
     for (const Case& c : cases) {
         TDateTime t = 0;
         EXPECT_EQ(ParseIsoUtc(c.text, t), c.ok) << c.text;
-        if (c.ok) EXPECT_EQ(FormatIsoUtc(t), c.back) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(FormatIsoUtc(t), c.back) << c.text;
+        }
     }
 }

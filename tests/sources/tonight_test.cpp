@@ -12,6 +12,7 @@
 #include "sky/ovalicon.h"
 #include "sources/nowcast.h"
 #include "spaceweather/tonight.h"
+#include "spaceweather/tonightstrip.h"
 #include "support/cli.h"
 #include "support/testdirs.h"
 
@@ -76,7 +77,9 @@ TEST(Tonight, KpOfAnHourFromTheSlots) {
     for (const Case& c : cases) {
         const auto kp = ForecastKpAt(f, Utc(c.at));
         ASSERT_EQ(kp.has_value(), c.kp.has_value()) << c.at;
-        if (kp) EXPECT_NEAR(*kp, *c.kp, 1e-9) << c.at;
+        if (kp) {
+            EXPECT_NEAR(*kp, *c.kp, 1e-9) << c.at;
+        }
     }
     // A gap between two slots (a slot missing) has no Kp, not zero.
     for (int j = 5; j < kSlotCount; ++j) f.KpTimes[j] += 0.5;
@@ -345,4 +348,38 @@ TEST(CliNowcast, ValueAtAPlace) {
     const test::CliResult bad = test::RunCliCapture({"nowcast", cut, "--lat", "69.5", "--lon", "18.5"});
     EXPECT_EQ(bad.code, 2);
     EXPECT_NE(bad.err.find("nowcast rejected: not complete JSON"), std::string::npos) << bad.err;
+}
+
+TEST(TonightStrip, CellsMarksAndHits) {
+    const TDateTime t0 = Utc("2026-12-14T12:00:00Z");
+    TonightStripInput in;
+    in.Hours = Hours(t0, {0, 10, 50, 100, -1});
+    in.Hours[1].SunElevation = -20;  // dark
+    in.Hours[2].MoonElevation = 15;  // Moon up
+    in.Hours.resize(30, in.Hours[4]);
+    for (std::size_t i = 5; i < in.Hours.size(); ++i) in.Hours[i].Time = t0 + static_cast<double>(i) * kHour;
+    in.ChosenHour = 3;
+    const QImage img = MakeTonightStrip(in);
+    ASSERT_EQ(img.width(), kTonightRowHours * kTonightCellWidth);
+    ASSERT_EQ(img.height(), 2 * kTonightRowHeight + kTonightCreditHeight);  // 30 hours: two rows
+    auto at = [&](int hour, int dx, int dy) { return img.pixel(TonightCellOrigin(hour) + QPoint(dx, dy)); };
+    for (int i : {0, 1, 2, 4, 29}) EXPECT_EQ(at(i, 6, 10), TonightCellColor(in.Hours[i])) << i;
+    EXPECT_EQ(qRgb(70, 70, 70), TonightCellColor(in.Hours[4]));  // no forecast: grey
+    EXPECT_LT(qGreen(TonightCellColor(in.Hours[1])), qGreen(TonightCellColor(in.Hours[2])));
+    // The Sun-down bar under the dark hour only.
+    const int bar = kTonightCellHeight + 2;
+    EXPECT_EQ(at(1, 6, bar), qRgb(60, 90, 200));
+    EXPECT_NE(at(0, 6, bar), qRgb(60, 90, 200));
+    // The Moon's dot under hour 2 only.
+    EXPECT_GT(qRed(at(2, kTonightCellWidth / 2, bar + 5)), 150);
+    EXPECT_LT(qRed(at(0, kTonightCellWidth / 2, bar + 5)), 100);
+    // The chosen hour is outlined in white.
+    EXPECT_EQ(at(3, 0, 5), qRgb(255, 255, 255));
+    // Hits: every cell's centre gives its hour; outside none.
+    for (int i = 0; i < 30; ++i) {
+        const QPoint c = TonightCellOrigin(i) + QPoint(6, 10);
+        EXPECT_EQ(TonightStripHourAt(c.x(), c.y(), 30), i);
+    }
+    EXPECT_EQ(TonightStripHourAt(5, kTonightRowHeight * 2 + 3, 30), -1);
+    EXPECT_EQ(TonightStripHourAt(-1, 5, 30), -1);
 }
