@@ -156,6 +156,8 @@ TEST_F(TonightWindowTest, StripLineNowcastCloudsAndOneNotification) {
 
     // An hour later the clouds are asked again and arrive.
     server.setBody(cloudPath, Data("locationforecast-compact.tromso.sample.json"));
+    server.setHeaders(cloudPath, {{"Last-Modified", "Mon, 14 Dec 2026 11:42:10 GMT"},
+                                  {"Expires", "Mon, 14 Dec 2026 17:40:00 GMT"}});
     now += 30.0 / 1440;
     HeavyTick(w);
     Pump(300);
@@ -167,6 +169,17 @@ TEST_F(TonightWindowTest, StripLineNowcastCloudsAndOneNotification) {
     EXPECT_TRUE(t.Hours().front().CloudsKnown);
     EXPECT_EQ(tabs->widget(kTabGlobe)->findChild<QLabel*>("TonightLine")->toolTip(),
               "Clouds: MET Norway (CC BY 4.0)");
+    // Another hour on, the answer's Expires still holds them back; after it
+    // the request says since when its copy is.
+    now += 61.0 / 1440;  // 17:12
+    HeavyTick(w);
+    Pump(300);
+    EXPECT_EQ(server.hits(cloudPath), 2);
+    now += 30.0 / 1440;  // 17:42
+    HeavyTick(w);
+    PumpUntil([&] { return server.hits(cloudPath) == 3; });
+    ASSERT_EQ(server.hits(cloudPath), 3);
+    EXPECT_EQ(server.requests().back().headers.value("if-modified-since"), "Mon, 14 Dec 2026 11:42:10 GMT");
 
     // The notification: off by default; one when a threshold is set and the
     // window reaches it; none more the same night.
@@ -209,10 +222,10 @@ TEST_F(TonightWindowTest, ABrokenNowcastKeepsThePreviousOne) {
     struct Case { const char* name; test::Route route; const char* status; };
     const QByteArray good = Data("ovation-aurora.2026_08_01.json");
     const Case cases[] = {
-        {"truncated", {200, good.left(good.size() / 2), 0, false, false, {}}, "nowcast rejected: not complete JSON"},
-        {"value out of range", {200, QByteArray(good).replace("[0, -90, 4]", "[0, -90, 104]"), 0, false, false, {}}, "outside 0..100"},
-        {"server error", {500, "oops", 0, false, false, {}}, "Nowcast not fetched"},
-        {"cut short", {200, good, 0, true, false, {}}, "Nowcast not fetched"},
+        {"truncated", {200, good.left(good.size() / 2), 0, false, false}, "nowcast rejected: not complete JSON"},
+        {"value out of range", {200, QByteArray(good).replace("[0, -90, 4]", "[0, -90, 104]"), 0, false, false}, "outside 0..100"},
+        {"server error", {500, "oops", 0, false, false}, "Nowcast not fetched"},
+        {"cut short", {200, good, 0, true, false}, "Nowcast not fetched"},
     };
     for (const Case& c : cases) {
         server.set(kNowcastPath, c.route);
