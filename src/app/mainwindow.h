@@ -6,8 +6,8 @@
 #include <QTimer>
 #include <QUrl>
 #include <functional>
-#include <QWidget>
 #include <memory>
+#include <QWidget>
 
 #include "app/appstate.h"
 #include "app/rocketlayer.h"
@@ -43,6 +43,7 @@ class InfoTab;
 class SettingsTab;
 class SatellitePanel;
 class Notifier;
+class TonightController;
 namespace sat {
 struct SatellitePass;
 }
@@ -69,6 +70,9 @@ public:
     const KpState& Kp() const { return kp_; }
     const AlertState& Alerts() const { return alerts_; }
     ForecastController& Forecast() { return *forecastCtl_; }
+    TonightController& Tonight() { return *tonight_; }
+    // The one notifier; tests hand in a recording one.
+    void SetNotifier(std::unique_ptr<Notifier> notifier);
     DataServerClient& Client() { return *client_; }
     const HostConfig& Hosts() const { return hosts_; }
     const TStation& Stations() const { return stations_; }
@@ -144,11 +148,6 @@ public:
     QTabWidget* Tabs() const { return tabs_; }
     QTimer& Timer() { return timer1_; }
 
-    // The desktop notifier every controller tells the user through; tests
-    // put a recording one in its place.
-    Notifier& Notices() { return *notifier_; }
-    void SetNotifier(std::unique_ptr<Notifier> n);
-
     // Chosen-time handlers.
     // Any instant as the chosen time, as a click on the sun plot or a pass does.
     void ChooseTime(TDateTime t);
@@ -168,6 +167,13 @@ public:
     void Make3DayKpPlot();
     void Image58MouseDown(double x, double y, double w, double h);
     void Image68Click();
+    // Sets the chosen time (and the Kp of its slot) as a click on the plot does.
+    void ChooseForecastTime(int slot, TDateTime t);
+    // Tonight: the strip, the line on the globe and the sky, the click on an hour.
+    void ConnectTonight();
+    void ShowTonight();
+    void TonightStripMouseDown(double x, double y, double w, double h);
+    void FeedTonight();
 
     // Alerts.
     void Image45Click();
@@ -229,6 +235,8 @@ private:
     HostConfig hosts_;
     DataServerClient* client_;
     ForecastController* forecastCtl_;
+    std::unique_ptr<Notifier> notifier_;
+    TonightController* tonight_ = nullptr;
     bool alertsDisabled_ = false;
 
     TStation stations_;
@@ -253,7 +261,6 @@ private:
     std::vector<std::vector<SkyRocketSample>> skyRockets_;
     std::vector<AzEl> skyPassTrack_;
     int passTrackNorad_ = 0;  // the satellite of the pass track
-    std::unique_ptr<Notifier> notifier_;
     LocationSensor* locationSensor_ = nullptr;
     LocationController* locationCtl_ = nullptr;
     CourseNeedle* needle_ = nullptr;  // Image64
