@@ -1199,7 +1199,7 @@ void MainWindow::MakeSkyView() {
             s.Norad = r.NORADID;
             s.Azimuth = r.Azimuth;
             s.Elevation = r.Elevation;
-            s.Altitude = r.Altitude;
+            s.Altitude = sat::HasPlace(r) ? r.Altitude : 0;  // no place, not drawn
             s.SceneDistance = sat::SatelliteSceneDistance(r);
             skySatellites_.push_back(s);
         }
