@@ -158,6 +158,7 @@ MainWindow::MainWindow(TickEngine::Clock clock, QWidget* parent)
                                           [this] { return engine_.Now(); }, this);
     satellites_ = new SatellitePanel(*client_, DataFolder(), [this] { return engine_.Now(); });
     satellites_->InfoHost = hosts_.satelliteInfo;
+    if (hosts_.UsesPublicSources()) satellites_->Controller().UsePublicSource(hosts_.celestrak);
     if (auto* adv = qobject_cast<QVBoxLayout*>(settings_->pages()->widget(1)->layout()))
         adv->insertWidget(1, satellites_);
     connect(satellites_, &SatellitePanel::message, this, [this](const QString& text) {
