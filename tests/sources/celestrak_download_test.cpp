@@ -9,12 +9,14 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QLabel>
 #include <QTemporaryDir>
 #include <fstream>
 #include <memory>
 
 #include "app/satellitecontroller.h"
 #include "net/dataserverclient.h"
+#include "satellites/elementage.h"
 #include "satellites/tlegroups.h"
 #include "sources/celestrak.h"
 #include "sources/omm.h"
@@ -206,5 +208,49 @@ TEST(CelestrakDownload, TwoHoursBetweenRequestsAcrossRestarts) {
         AppRun third(folder.dir.path(), server, kNow + 2.0 / 24 + 1.0 / 86400);
         third.Choose(1);
         EXPECT_EQ(server.hits(kStations), 2);
+    }
+}
+
+TEST(CelestrakDownload, PanelShowsAgeNumberAndWarning) {
+    const struct {
+        const char* name;
+        test::Route route;
+        const char* age;
+        bool unreliable;
+        int index;
+        const char* number;
+    } rows[] = {
+        {"current sets", {200, Table(kRows)}, "elements from 13.12.2026 to 14.12.2026, 0 days old", false, 1,
+         "No. 123456"},
+        {"built-in sets after a refusal", {404, "No GP data found"}, "elements from 17.02.2016, 3953 days old", true,
+         0, "No. 25544"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        Folder folder;
+        test::HttpServer server;
+        server.set(kStations, r.route);
+        DataServerClient client("http://data-server.invalid", ClientOptions{1000, 800});
+        TDateTime now = kNow;
+        SatellitePanel panel(client, folder.dir.path(), [&now] { return now; });
+        panel.Controller().UsePublicSource(server.baseUrl());
+        int loaded = 0;
+        QObject::connect(&panel.Controller(), &SatelliteController::loaded, [&loaded](bool, bool) { ++loaded; });
+        panel.Controller().ComboBoxTLEChange(1, true);
+        QElapsedTimer t;
+        t.start();
+        while ((panel.Controller().Busy() || loaded == 0) && t.elapsed() < 8000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        ASSERT_EQ(loaded, 1);
+        auto* age = panel.findChild<QLabel*>("SatelliteAge");
+        ASSERT_NE(age, nullptr);
+        EXPECT_TRUE(age->text().startsWith(r.age)) << age->text().toStdString();
+        EXPECT_EQ(age->text().contains(sat::kUnreliableText), r.unreliable) << age->text().toStdString();
+        const QString hint = panel.SatelliteMouseDown(r.index, now);
+        const QStringList lines = hint.split('\n');
+        ASSERT_GE(lines.size(), 4) << hint.toStdString();
+        EXPECT_EQ(lines[1], r.number);
+        EXPECT_EQ(hint.contains(sat::kUnreliableText), r.unreliable) << hint.toStdString();
+        EXPECT_TRUE(hint.endsWith(" km/s"));
     }
 }
