@@ -342,3 +342,8 @@ TEST(TrackCli, OneLinePerSatelliteAsTheTickComputesIt) {
                   .code,
               2);
 }
+
+TEST(SatelliteInfo, NineDigitCatalogueNumbersInTheLink) {
+    for (const std::int32_t n : {5, 25544, 123456, 999999999})
+        EXPECT_EQ(SatelliteInfoUrl("https://info.example/", n), "https://info.example/satellite/?s=" + std::to_string(n));
+}
