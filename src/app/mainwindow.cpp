@@ -171,6 +171,7 @@ MainWindow::MainWindow(TickEngine::Clock clock, QWidget* parent)
     ConnectTonight();
     satellites_ = new SatellitePanel(*client_, DataFolder(), [this] { return engine_.Now(); });
     satellites_->InfoHost = hosts_.satelliteInfo;
+    if (hosts_.UsesPublicSources()) satellites_->Controller().UsePublicSource(hosts_.celestrak);
     if (auto* adv = qobject_cast<QVBoxLayout*>(settings_->pages()->widget(1)->layout()))
         adv->insertWidget(1, satellites_);
     connect(satellites_, &SatellitePanel::message, this, [this](const QString& text) {
@@ -1238,7 +1239,7 @@ void MainWindow::MakeSkyView() {
             s.Norad = r.NORADID;
             s.Azimuth = r.Azimuth;
             s.Elevation = r.Elevation;
-            s.Altitude = r.Altitude;
+            s.Altitude = sat::HasPlace(r) ? r.Altitude : 0;  // no place, not drawn
             s.SceneDistance = sat::SatelliteSceneDistance(r);
             skySatellites_.push_back(s);
         }
