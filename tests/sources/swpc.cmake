@@ -1,0 +1,3 @@
+# The public forecasting service's products: readers, alert mapping, CLI.
+velmora_add_test(NAME test_sources_swpc SOURCES swpc_test.cpp swpc_cli_test.cpp
+  LIBS velmora_sources velmora_cli_lib)
