@@ -31,6 +31,7 @@ namespace velmora {
 
 class DataServerClient;
 class ForecastController;
+class SpaceWeatherSource;
 class GlobeTab;
 class StationEditor;
 class LocationSensor;
@@ -63,6 +64,7 @@ public:
     const KpState& Kp() const { return kp_; }
     const AlertState& Alerts() const { return alerts_; }
     ForecastController& Forecast() { return *forecastCtl_; }
+    SpaceWeatherSource& SpaceWeather() { return *spaceWeather_; }
     DataServerClient& Client() { return *client_; }
     const HostConfig& Hosts() const { return hosts_; }
     const TStation& Stations() const { return stations_; }
@@ -211,6 +213,7 @@ private:
     HostConfig hosts_;
     DataServerClient* client_;
     ForecastController* forecastCtl_;
+    SpaceWeatherSource* spaceWeather_;
     bool alertsDisabled_ = false;
 
     TStation stations_;
