@@ -284,11 +284,14 @@ json ParseJson(std::string_view text) {
     return json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
 }
 
-KpIndexForecast KpFail(std::string why) {
-    KpIndexForecast f;
-    f.error = std::move(why);
-    return f;
+// A failed read of a JSON product (KpIndexForecast, AlertList).
+template <class Product>
+Product Refused(std::string why) {
+    Product p;
+    p.error = std::move(why);
+    return p;
 }
+const auto KpFail = Refused<KpIndexForecast>;
 
 bool ReadKpRow(const json& time, const json& kp, const json& kind, KpRow& row, std::string& why) {
     if (!time.is_string() || !ParseIsoTime(time.get_ref<const std::string&>(), false, row.time)) {
@@ -459,11 +462,7 @@ bool ParseMessage(std::string_view text, TDateTime issued, Alert& a) {
     return !a.code.empty() && a.serial >= 0 && !a.headline.empty();
 }
 
-AlertList AlertFail(std::string why) {
-    AlertList l;
-    l.error = std::move(why);
-    return l;
-}
+const auto AlertFail = Refused<AlertList>;
 
 }  // namespace
 
