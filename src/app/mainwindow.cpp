@@ -38,6 +38,7 @@
 #include "app/appevents.h"
 #include "app/datafolder.h"
 #include "app/forecastcontroller.h"
+#include "app/spaceweathersource.h"
 #include "app/notifier.h"
 #include "app/tonightcontroller.h"
 #include "common/keyvaluefile.h"
@@ -165,6 +166,13 @@ MainWindow::MainWindow(TickEngine::Clock clock, QWidget* parent)
     client_ = new DataServerClient(hosts_.dataServer, net, this);
     forecastCtl_ = new ForecastController(kp_, *client_, DataFolder() + "/VLMRFCST.txt",
                                           [this] { return engine_.Now(); }, this);
+    spaceWeather_ = new SpaceWeatherSource(hosts_, *client_, *forecastCtl_, [this] { return engine_.Now(); }, this);
+    connect(spaceWeather_, &SpaceWeatherSource::status, this, &MainWindow::ShowStatus);
+    connect(spaceWeather_, &SpaceWeatherSource::kIndexChanged, this, [this] {
+        if (tabs_->isTabEnabled(kTabForecast)) Make3DayKpPlot();
+    });
+    settings_->BindSources(hosts_, hostFile);
+    connect(settings_, &SettingsTab::sourcesChanged, forecastCtl_, &ForecastController::ForceGetKp3DayButtonClick);
     notifier_ = MakeDesktopNotifier(this);
     tonight_ = new TonightController(*client_, hosts_, *notifier_, DataFolder() + "/" + kWindowStateFileName,
                                      [this] { return engine_.Now(); }, this);
@@ -1384,7 +1392,11 @@ void MainWindow::GaugeKpChosen(double kp, bool released, bool globeGauge) {
 }
 
 void MainWindow::Make3DayKpPlot() {
-    forecast_->plot()->setPicture(velmora::Make3DayKpPlot(KpPlotInputFrom(kp_, engine_.Now())));
+    const TDateTime now = engine_.Now();
+    KpPlotInput in = KpPlotInputFrom(kp_, now);
+    in.Observed = spaceWeather_->ObservedFor(kp_.Forecast, now);
+    in.HasKpEstimate = spaceWeather_->KpEstimateAt(now, in.KpEstimate);
+    forecast_->plot()->setPicture(velmora::Make3DayKpPlot(in));
 }
 
 void MainWindow::Image58MouseDown(double x, double y, double w, double h) {
@@ -1429,15 +1441,7 @@ void MainWindow::CheckAlert() {
         ShowAlertBanner();
         return;
     }
-    client_->Fetch("Quicklooks/Orbelin/Message.txt", [this](const FetchResult& r) {
-        AlertMessage m;
-        switch (r.outcome) {
-            case FetchResult::Outcome::ProbeRejected: m.code = kAlertNoInternet; break;
-            case FetchResult::Outcome::Ok:
-                m = ParseAlertMessage(std::string_view(r.body.constData(), r.body.size()));
-                break;
-            default: m.code = kAlertFailed; break;
-        }
+    spaceWeather_->FetchAlert([this](const AlertMessage& m) {
         if (m.code != kAlertOk) {
             globe_->statusText()->setText("No Internet");
             alertsDisabled_ = true;

@@ -31,6 +31,7 @@ namespace velmora {
 
 class DataServerClient;
 class ForecastController;
+class SpaceWeatherSource;
 class GlobeTab;
 class StationEditor;
 class LocationSensor;
@@ -67,6 +68,7 @@ public:
     const KpState& Kp() const { return kp_; }
     const AlertState& Alerts() const { return alerts_; }
     ForecastController& Forecast() { return *forecastCtl_; }
+    SpaceWeatherSource& SpaceWeather() { return *spaceWeather_; }
     TonightController& Tonight() { return *tonight_; }
     // The one notifier; tests hand in a recording one.
     void SetNotifier(std::unique_ptr<Notifier> notifier);
@@ -226,6 +228,7 @@ private:
     HostConfig hosts_;
     DataServerClient* client_;
     ForecastController* forecastCtl_;
+    SpaceWeatherSource* spaceWeather_;
     std::unique_ptr<Notifier> notifier_;
     TonightController* tonight_ = nullptr;
     bool alertsDisabled_ = false;

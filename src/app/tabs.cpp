@@ -258,6 +258,12 @@ SettingsTab::SettingsTab(QWidget* parent) : QWidget(parent) {
     download_->setText("Download forecast");
     download_->setToolTip("Download the three-day Kp forecast now");
     toolbar->addWidget(download_);
+    sources_ = new QComboBox;
+    sources_->setObjectName("SourcesChoice");
+    sources_->addItem("Public services (NOAA SWPC)", "public");
+    sources_->addItem("Data server", "server");
+    sources_->setToolTip("Where the Kp forecast and alerts come from (saved in VLMRHOST.txt)");
+    toolbar->addWidget(sources_);
     toolbar->addStretch(1);
     v1->insertLayout(1, toolbar);
 
@@ -351,6 +357,22 @@ SettingsTab::SettingsTab(QWidget* parent) : QWidget(parent) {
 
 void SettingsTab::setStationEditor(QWidget* editor) {
     page1Layout_->insertWidget(1, editor);
+}
+
+void SettingsTab::BindSources(HostConfig& hosts, const QString& hostFile) {
+    {
+        QSignalBlocker b(sources_);
+        sources_->setCurrentIndex(hosts.UsesPublicSources() ? 0 : 1);
+    }
+    connect(sources_, &QComboBox::currentIndexChanged, this, [this, &hosts, hostFile] {
+        hosts.sources = sources_->currentData().toString();
+        QString error;
+        if (!WriteHostConfig(hostFile, hosts, &error)) {
+            label11_->setText("Host file not saved: " + error);
+            label11_->setProperty("tag", 0);
+        }
+        emit sourcesChanged();
+    });
 }
 
 void SettingsTab::ShowFirstPage() { pages_->setCurrentIndex(0); }

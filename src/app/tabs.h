@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include "app/viewtab.h"
+#include "net/hostconfig.h"
 
 class QCheckBox;
 class QComboBox;
@@ -162,6 +163,11 @@ public:
     QLabel* advancedMessage() const { return label16_; }
     QCheckBox* dateCheck() const { return dateCheck_; }
     QToolButton* downloadButton() const { return download_; }
+    // "SourcesChoice": the public services or the data server. Bound to
+    // the host configuration: a change is saved to `hostFile` at once and
+    // announced with sourcesChanged().
+    QComboBox* sourcesChoice() const { return sources_; }
+    void BindSources(HostConfig& hosts, const QString& hostFile);
     QComboBox* ovalModel() const { return comboOvals_; }   // ComboBoxOvals
     QComboBox* magEpoch() const { return magEpoch_; }      // MagEpoch
     QCheckBox* showPaxton() const { return showPaxton_; }        // "Zhang Paxton (2008)"
@@ -185,6 +191,7 @@ public:
 signals:
     void chosenTimeEdited();           // date or time editor changed
     void dateCheckChanged(bool checked);
+    void sourcesChanged();
 
 private:
     QStackedWidget* pages_;
@@ -196,6 +203,7 @@ private:
     QDateEdit* dateEdit_;
     QTimeEdit* timeEdit_;
     QToolButton* download_;
+    QComboBox* sources_;
     QComboBox* comboOvals_;
     QComboBox* magEpoch_;
     QCheckBox* showPaxton_;
