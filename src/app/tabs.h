@@ -52,7 +52,8 @@ public:
     OvalIconView* ovalIcon() const { return ovalIcon_; }
 
 protected:
-    void layoutExtras() override;
+    void collectOverlays(std::vector<ViewOverlay>& out) override;
+    QWidget* statusButton() const override;
 
 private:
     QToolButton* alert_ = nullptr;
@@ -72,7 +73,10 @@ public:
     SkyView* skyView() const { return skyView_; }
 
 protected:
-    void layoutExtras() override;
+    void collectOverlays(std::vector<ViewOverlay>& out) override;
+    QWidget* statusButton() const override;
+    bool wantsFreeSquare() const override { return true; }
+    void freeSquarePlaced(const QRect& r) override;
 
 private:
     QToolButton* camera_ = nullptr;
@@ -168,6 +172,8 @@ public:
     // Places the station editor at the top of the "Settings" page.
     void setStationEditor(QWidget* editor);
     QDateEdit* dateEdit() const { return dateEdit_; }
+    // The time lines of the globe and sky also show the local time.
+    QCheckBox* localTimeCheck() const { return localTime_; }
     QTimeEdit* timeEdit() const { return timeEdit_; }
 
     void ShowFirstPage();
@@ -185,6 +191,7 @@ private:
     QLabel* label11_;
     QLabel* label16_;
     QCheckBox* dateCheck_;
+    QCheckBox* localTime_;
     QDateEdit* dateEdit_;
     QTimeEdit* timeEdit_;
     QToolButton* download_;

@@ -266,6 +266,8 @@ private:
     GlobeButton* zoomIn_;
     GlobeButton* zoomOut_;
     GlobeButton* sphereToggle_;
+    QRect menuRect_;  // set by PlaceMenu
+    Qt::Orientation menuOrientation_ = Qt::Vertical;
 };
 
 }  // namespace velmora
