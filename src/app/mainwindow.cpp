@@ -153,6 +153,7 @@ MainWindow::MainWindow(TickEngine::Clock clock, QWidget* parent)
     ClientOptions net;
     net.connectTimeoutMs = hosts_.connectTimeoutMs;
     net.responseTimeoutMs = hosts_.responseTimeoutMs;
+    net.contact = hosts_.contact;
     client_ = new DataServerClient(hosts_.dataServer, net, this);
     forecastCtl_ = new ForecastController(kp_, *client_, DataFolder() + "/VLMRFCST.txt",
                                           [this] { return engine_.Now(); }, this);

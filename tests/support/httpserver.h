@@ -6,6 +6,8 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QList>
+#include <QPair>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -21,6 +23,15 @@ struct Route {
     int delayMs = 0;         // wait this long before answering
     bool cutShort = false;   // declare the full length, send half, close
     bool drop = false;       // close the connection without answering
+    // Extra response headers, e.g. {"Expires", "Thu, 01 Jan 2026 00:00:00 GMT"},
+    // or {"Location", "http://elsewhere/"} with a 3xx status.
+    QList<QPair<QByteArray, QByteArray>> headers;
+};
+
+// One request as the server read it.
+struct Request {
+    QString path;                          // with the query, as sent
+    QHash<QByteArray, QByteArray> headers; // names in lower case
 };
 
 class HttpServer : public QObject {
@@ -41,6 +52,8 @@ public:
     int hits(const QString& path) const { return hits_.value(path); }
     int totalHits() const;
     QStringList requested() const { return log_; }
+    // Every request in order, with its headers.
+    const QList<Request>& requests() const { return requests_; }
 
 private:
     void onConnection();
@@ -51,6 +64,7 @@ private:
     QHash<QString, Route> routes_;
     QHash<QString, int> hits_;
     QStringList log_;
+    QList<Request> requests_;
 };
 
 }  // namespace velmora::test
