@@ -3,6 +3,7 @@
 #include "globe/globeview.h"
 
 #include "app/alertbanner.h"
+#include "app/helpfit.h"
 #include "sun/sunview.h"
 #include "sky/ovaliconview.h"
 #include "sky/skyview.h"
@@ -11,6 +12,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDial>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -20,6 +22,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTextBrowser>
+#include <QTextDocument>
 #include <QTimeEdit>
 #include <QTimeZone>
 #include <QToolButton>
@@ -208,6 +211,9 @@ InfoTab::InfoTab(QWidget* parent) : QWidget(parent) {
     browser_ = new QTextBrowser;
     browser_->setObjectName("WebBrowser1");
     browser_->setOpenLinks(false);  // the window decides what may be opened
+    browser_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    browser_->viewport()->installEventFilter(this);
+    connect(browser_, &QTextBrowser::sourceChanged, this, &InfoTab::fitHelp);
     browser_->hide();
     l->addWidget(browser_, 1);
     footer_ = new QWidget;
@@ -223,6 +229,18 @@ InfoTab::InfoTab(QWidget* parent) : QWidget(parent) {
     f->addWidget(video_);
     footer_->hide();
     l->addWidget(footer_);
+}
+
+bool InfoTab::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == browser_->viewport() && e->type() == QEvent::Resize) fitHelp();
+    return QWidget::eventFilter(watched, e);
+}
+
+void InfoTab::fitHelp() {
+    // The text column: the viewport less the document's and the page's margins.
+    QTextDocument* doc = browser_->document();
+    const double column = browser_->viewport()->width() - 2 * doc->documentMargin() - 28;
+    FitImagesToWidth(doc, column);
 }
 
 SettingsTab::SettingsTab(QWidget* parent) : QWidget(parent) {

@@ -142,7 +142,11 @@ public:
     QLabel* footerText() const { return footerText_; }          // Text14
     QToolButton* videoButton() const { return video_; }         // Image61
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
 private:
+    void fitHelp();
     QTextBrowser* browser_;
     QLabel* loading_;
     QWidget* footer_;
