@@ -15,6 +15,7 @@ namespace {
 
 QSize NaturalSize(QTextDocument* doc, const QString& name) {
     const QVariant r = doc->resource(QTextDocument::ImageResource, QUrl(name));
+    if (r.typeId() == QMetaType::QByteArray) return QImage::fromData(r.toByteArray()).size();
     if (r.canConvert<QImage>()) {
         const QImage img = r.value<QImage>();
         if (!img.isNull()) return img.size();

@@ -40,10 +40,10 @@ QRect Place(const QRect& inner, const OverlayVariant& v, const std::vector<QRect
     const int xMin = inner.left(), xMax = inner.right() - w + 1;
     const int yMin = inner.top(), yMax = inner.bottom() - h + 1;
 
-    const int x0 = AtLeft(v.anchor) ? xMin : AtRight(v.anchor) ? xMax : inner.center().x() - w / 2;
+    const int x0 = std::clamp(AtLeft(v.anchor) ? xMin : AtRight(v.anchor) ? xMax : inner.center().x() - w / 2, xMin, xMax);
     std::vector<int> xs;
     if (AtLeft(v.anchor) || AtRight(v.anchor) || v.fullWidth) {
-        xs = {std::clamp(x0, xMin, xMax)};
+        xs = {x0};
     } else {
         for (int d : AroundZero(std::max(x0 - xMin, xMax - x0), kAlongStep)) {
             const int x = x0 + d;
@@ -56,7 +56,7 @@ QRect Place(const QRect& inner, const OverlayVariant& v, const std::vector<QRect
     } else if (AtBottom(v.anchor)) {
         for (int y = yMax; y >= yMin; y -= kStep) ys.push_back(y);
     } else {
-        const int y0 = inner.center().y() - h / 2;
+        const int y0 = std::clamp(inner.center().y() - h / 2, yMin, yMax);
         for (int d : AroundZero(std::max(y0 - yMin, yMax - y0), kStep)) {
             const int y = y0 + d;
             if (y >= yMin && y <= yMax) ys.push_back(y);
@@ -166,7 +166,7 @@ OverlayLayout LayoutOverlays(const QRect& view, const std::vector<OverlayItem>& 
 
     Trial best = Run(inner, items, choice, wantSquare, gap);
     std::vector<int> bestChoice = choice;
-    if (combos <= 64) {
+    if (combos <= 128) {
         // Few enough to try every combination.
         for (long long c = 1; c < combos; ++c) {
             long long rest = c;

@@ -121,11 +121,22 @@ QWidget* SkyTab::statusButton() const { return camera_; }
 
 void SkyTab::collectOverlays(std::vector<ViewOverlay>& out) {
     SkyView* sv = skyView_;
-    out.push_back({sv->menu(),
-                   {{Anchor::Right, false, FixedOverlaySize(sv->menuSizeFor(Qt::Vertical))},
-                    {Anchor::Bottom, false, FixedOverlaySize(sv->menuSizeFor(Qt::Horizontal))},
-                    {Anchor::Top, false, FixedOverlaySize(sv->menuSizeFor(Qt::Horizontal))}},
-                   [sv](int v, const QRect& r) { sv->placeMenu(r.topLeft(), v == 0 ? Qt::Vertical : Qt::Horizontal); }});
+    // The menu: a column on the right, or (smaller) a row along an edge.
+    struct MenuForm {
+        Anchor anchor;
+        Qt::Orientation o;
+        bool compact;
+    };
+    static const MenuForm forms[] = {{Anchor::Right, Qt::Vertical, false},
+                                     {Anchor::Right, Qt::Vertical, true},
+                                     {Anchor::Bottom, Qt::Horizontal, true},
+                                     {Anchor::Top, Qt::Horizontal, true}};
+    std::vector<OverlayVariant> menu;
+    for (const MenuForm& f : forms) menu.push_back({f.anchor, false, FixedOverlaySize(sv->menuSizeFor(f.o, f.compact))});
+    sv->menuSizeFor(Qt::Vertical);  // as it stands until placed
+    out.push_back({sv->menu(), menu, [sv](int v, const QRect& r) {
+                       sv->placeMenu(r.topLeft(), forms[v].o, forms[v].compact);
+                   }});
     // The compass with its rotation text: full size in a corner, smaller
     // where the disc needs the room.
     std::vector<OverlayVariant> compass;

@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPropertyAnimation>
+#include <QRegularExpression>
 #include <QVariantAnimation>
 #include <QRadialGradient>
 #include <QToolButton>
@@ -501,17 +502,25 @@ void SkyView::setDiscArea(const QRect& square) {
     resetView();
 }
 
-QSize SkyView::menuSizeFor(Qt::Orientation o) {
+QSize SkyView::menuSizeFor(Qt::Orientation o, bool compact) {
     auto* box = static_cast<QBoxLayout*>(menu_->layout());
     const auto direction = o == Qt::Vertical ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight;
     if (box->direction() != direction) box->setDirection(direction);
+    const int side = compact ? 28 : 36;
+    box->setSpacing(compact ? 3 : 6);
+    for (QToolButton* b : menu_->findChildren<QToolButton*>()) {
+        if (b->width() == side && b->height() == side) continue;
+        b->setFixedSize(side, side);
+        b->setStyleSheet(b->styleSheet().replace(QRegularExpression("border-radius: \\d+px; font-size: \\d+px"),
+                                                 QString("border-radius: %1px; font-size: %2px").arg(side / 2).arg(side / 2)));
+    }
     box->activate();
     return box->sizeHint();
 }
 
-void SkyView::placeMenu(const QPoint& topLeft, Qt::Orientation o) {
+void SkyView::placeMenu(const QPoint& topLeft, Qt::Orientation o, bool compact) {
     placedByOwner_ = true;
-    const QSize s = menuSizeFor(o);
+    const QSize s = menuSizeFor(o, compact);
     menu_->setGeometry(QRect(topLeft, s));
     menu_->raise();
 }

@@ -76,8 +76,9 @@ public:
     // under it inside a rectangle. Until then the view places them itself.
     void setDiscArea(const QRect& square);
     QRect discArea() const { return discArea_; }
-    QSize menuSizeFor(Qt::Orientation o);
-    void placeMenu(const QPoint& topLeft, Qt::Orientation o);
+    // `compact`: smaller buttons closer together, for small windows.
+    QSize menuSizeFor(Qt::Orientation o, bool compact = false);
+    void placeMenu(const QPoint& topLeft, Qt::Orientation o, bool compact = false);
     QSize compassSizeFor(int dialSide) const;
     void placeCompass(const QRect& r);
     QWidget* menu() const { return menu_; }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
@@ -22,6 +23,7 @@
 #include "app/mainwindow.h"
 #include "app/tabs.h"
 #include "globe/globebutton.h"
+#include "globe/globeview.h"
 #include "sky/skyview.h"
 #include "sun/sunview.h"
 #include "support/testdirs.h"
@@ -194,13 +196,15 @@ TEST_F(LayoutTest, FirstStartUsesTheScreenAndTheWindowComesBack) {
     // the saved window is ignored.
     QFile f(File("VLMRINID.txt"));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    QStringList lines = QString::fromUtf8(f.readAll()).split("\r\n");
+    const QString text = QString::fromUtf8(f.readAll());
+    const QString eol = text.contains("\r\n") ? "\r\n" : text.contains("\n") ? "\n" : "\r";
+    QStringList lines = text.split(eol);
     f.close();
     ASSERT_GT(lines.size(), 23);
     lines[19] = "50";
     lines[20] = "5000";
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(lines.join("\r\n").toUtf8());
+    f.write(lines.join(eol).toUtf8());
     f.close();
     QFile::remove(File("VLMRWIN.txt"));
     MainWindow w;

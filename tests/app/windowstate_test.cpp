@@ -106,8 +106,8 @@ TEST(OverlayLayoutTest, LargestFreeSquare) {
 
 TEST(OverlayLayoutTest, NoOverlapsAndAVariantWhereTheFirstDoesNotFit) {
     auto fixed = [](int w, int h) { return [w, h](int) { return QSize(w, h); }; };
-    // A text that wraps: 300 px on one line, 20 px per line.
-    auto text = [](int maxW) { return maxW >= 300 ? QSize(300, 20) : QSize(maxW, 20 * ((300 + maxW - 1) / maxW)); };
+    // A text that wraps: 400 px on one line, 20 px per line.
+    auto text = [](int maxW) { return maxW >= 400 ? QSize(400, 20) : QSize(maxW, 20 * ((400 + maxW - 1) / maxW)); };
     const std::vector<OverlayItem> items = {
         {"status", {{Anchor::Bottom, true, fixed(0, 20)}}},
         {"bar", {{Anchor::Bottom, true, fixed(0, 34)}}},
