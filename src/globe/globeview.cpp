@@ -117,7 +117,7 @@ GlobeView::GlobeView(QWidget* parent) : QOpenGLWidget(parent), builder_(scene_) 
     fmt.setVersion(3, 3);
     fmt.setProfile(QSurfaceFormat::CoreProfile);
     fmt.setDepthBufferSize(24);
-    fmt.setSamples(0);
+    fmt.setSamples(4);  // antialiased lines and mesh edges
     setFormat(fmt);
     setMouseTracking(true);
     setMinimumSize(64, 64);
