@@ -21,9 +21,9 @@ QColor FromArgb(TAlphaColor c) {
 
 StarLook StarAppearance(double mag, TAlphaColor bv, double pixelScale) {
     StarLook look;
-    // Sirius (-1.5) about 2.6 px, the faintest (6.5) about 0.6 px.
-    look.radius = std::clamp(2.2 - 0.25 * mag, 0.6, 2.8) * pixelScale;
-    const double brightness = std::clamp(1.0 - 0.12 * (mag - 1.0), 0.3, 1.0);
+    // Sirius (-1.5) about 2.6 px, the faintest (6.5) 1 px.
+    look.radius = std::clamp(2.3 - 0.22 * mag, 1.0, 2.8) * pixelScale;
+    const double brightness = std::clamp(1.0 - 0.11 * (mag - 1.0), 0.4, 1.0);
     const QColor hue = FromArgb(bv | 0xFF000000u);
     constexpr double kHue = 0.35;  // how much of the B-V colour shows
     look.color = QColor::fromRgbF(static_cast<float>(1.0 - kHue + kHue * hue.redF()),
@@ -37,9 +37,9 @@ void DrawStar(QPainter& p, const QPointF& at, const StarLook& look, double rx, d
     QRadialGradient g(0, 0, 1);
     QColor edge = look.color;
     g.setColorAt(0.0, look.color);
-    g.setColorAt(0.45, look.color);
+    g.setColorAt(0.6, look.color);
     edge.setAlphaF(look.color.alphaF() * 0.35f);
-    g.setColorAt(0.75, edge);
+    g.setColorAt(0.85, edge);
     edge.setAlphaF(0);
     g.setColorAt(1.0, edge);
     p.save();

@@ -61,7 +61,7 @@ void main() {
         vec4 wide = texture(uTex, vec2(vUv.x + uOffset, vUv.y), 2.5);
         float halo = max(wide.r, max(wide.g, wide.b));
         vec3 tint = mix(vec3(1.0, 0.92, 0.78), mix(uAmbient.rgb, uDiffuse.rgb, 0.6), 0.45);
-        float light = 0.75 * smoothstep(0.08, 0.7, lum) + 0.55 * smoothstep(0.02, 0.4, halo);
+        float light = 1.2 * smoothstep(0.04, 0.45, lum) + 0.7 * smoothstep(0.015, 0.25, halo);
         frag = vec4(tint * light * night * uOpacity, 1.0);
     } else {                     // flat colour or plain texture
         frag = vec4(base.rgb, base.a * uOpacity);

@@ -250,7 +250,7 @@ SkyViewResult MakeSkyView(const SkyViewInput& in, Ephemeris& eph, SkyCatalogue& 
                 res.InfoText += cons;
             }
             res.StatusText = StarStatusText(s.Info, ae.Azimuth, ae.Elevation);
-            DrawSelectionMarks(p, pt, r + 6, static_cast<double>(ae.Azimuth));
+            DrawSelectionMarks(p, pt, StarRadius(s.Info.mv) + 6, static_cast<double>(ae.Azimuth));
         }
     }
 
