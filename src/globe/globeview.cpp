@@ -117,7 +117,11 @@ GlobeView::GlobeView(QWidget* parent) : QOpenGLWidget(parent), builder_(scene_) 
     fmt.setVersion(3, 3);
     fmt.setProfile(QSurfaceFormat::CoreProfile);
     fmt.setDepthBufferSize(24);
-    fmt.setSamples(4);  // antialiased lines and mesh edges
+    // Antialiased lines and mesh edges; VELMORA_GL_SAMPLES=0 turns it off
+    // where a software renderer is too slow for it.
+    bool set = false;
+    const int samples = qEnvironmentVariableIntValue("VELMORA_GL_SAMPLES", &set);
+    fmt.setSamples(set ? std::clamp(samples, 0, 16) : 4);
     setFormat(fmt);
     setMouseTracking(true);
     setMinimumSize(64, 64);
