@@ -28,6 +28,15 @@ QUrl DataServerClient::UrlFor(const QString& path) const {
     return QUrl(baseUrl_ + (path.startsWith('/') ? "" : "/") + path);
 }
 
+QDateTime ParseHttpDate(const QByteArray& text) {
+    // "Mon, 14 Dec 2026 21:00:00 GMT": the RFC 2822 form with a zone name
+    // that Qt's reader does not take.
+    QString s = QString::fromLatin1(text).trimmed();
+    if (s.endsWith(" GMT") || s.endsWith(" UTC")) s = s.left(s.size() - 4) + " +0000";
+    QDateTime t = QDateTime::fromString(s, Qt::RFC2822Date);
+    return t.isValid() ? t.toUTC() : QDateTime();
+}
+
 QByteArray UserAgentFor(const QString& contact) {
     QByteArray ua = QByteArray("Velmora/") + VELMORA_VERSION;
     if (!contact.trimmed().isEmpty()) ua += " (" + contact.trimmed().toUtf8() + ")";
@@ -71,9 +80,7 @@ void DataServerClient::Get(const QUrl& url, const GetOptions& o, std::function<v
         HttpReply r;
         r.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         r.lastModified = reply->header(QNetworkRequest::LastModifiedHeader).toDateTime();
-        if (reply->hasRawHeader("Expires")) {
-            r.expires = QDateTime::fromString(QString::fromLatin1(reply->rawHeader("Expires")), Qt::RFC2822Date);
-        }
+        if (reply->hasRawHeader("Expires")) r.expires = ParseHttpDate(reply->rawHeader("Expires"));
         if (*tooLarge) {
             r.tooLarge = true;
             r.error = "answer larger than allowed";

@@ -51,6 +51,10 @@ struct HttpReply {
     QDateTime expires;       // the answer's Expires, when given
 };
 
+// An HTTP date ("Mon, 14 Dec 2026 21:00:00 GMT") in UT; invalid when it
+// does not read as one.
+QDateTime ParseHttpDate(const QByteArray& text);
+
 // The User-Agent of every request: "Velmora/<version>", plus " (<contact>)"
 // when a contact address is configured.
 QByteArray UserAgentFor(const QString& contact);

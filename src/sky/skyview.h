@@ -115,6 +115,8 @@ signals:
     void satelliteSelected(int index);
     // A press changed what kind of object is selected (SelectedObjectKind).
     void selectionKindChanged(int kind);
+    // The click on the compass (calibration): the course needle turns to 0.
+    void compassCalibrated();
 
 protected:
     void paintEvent(class QPaintEvent*) override;

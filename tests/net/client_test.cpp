@@ -164,9 +164,9 @@ HttpReply GetNow(DataServerClient& client, const QUrl& url, const GetOptions& o 
 
 TEST(DataServerClient, PlainGetSendsNoProbeAndCarriesHeaders) {
     test::HttpServer server;
-    test::Route product{200, "[1,2,3]"};
-    product.headers = {{"Expires", "Mon, 14 Dec 2026 21:00:00 GMT"}, {"Last-Modified", "Mon, 14 Dec 2026 20:00:00 GMT"}};
-    server.set("/products/x.json?a=1", product);
+    server.setBody("/products/x.json?a=1", "[1,2,3]");
+    server.setHeaders("/products/x.json?a=1",
+                      {{"Expires", "Mon, 14 Dec 2026 21:00:00 GMT"}, {"Last-Modified", "Mon, 14 Dec 2026 20:00:00 GMT"}});
     ClientOptions opts = FastOptions();
     opts.contact = "someone@example.org";
     DataServerClient client(server.baseUrl(), opts);
@@ -189,9 +189,8 @@ TEST(DataServerClient, PlainGetFaults) {
     server.set("/forbidden", {403, "not updated since your last successful download"});
     server.set("/big", {200, QByteArray(5000, 'x')});
     server.set("/cut", {200, QByteArray(4000, 'y'), 0, true});
-    test::Route moved{301, ""};
-    moved.headers = {{"Location", "http://127.0.0.2:9/elsewhere"}};
-    server.set("/moved", moved);
+    server.set("/moved", {301, ""});
+    server.setHeaders("/moved", {{"Location", "http://127.0.0.2:9/elsewhere"}});
     DataServerClient client(server.baseUrl(), FastOptions());
 
     HttpReply r = GetNow(client, QUrl(server.baseUrl() + "/forbidden"));
@@ -221,7 +220,7 @@ TEST(DataServerClient, PlainGetFaults) {
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.status, 0);
     EXPECT_TRUE(r.error.startsWith("address not configured"));
-    EXPECT_EQ(server.totalHits(), 4);
+    EXPECT_EQ(server.totalHits(), 5);  // the placeholder host was never asked
 }
 
 TEST(HostConfig, SourceKeysReadAndWrittenAtomically) {
@@ -245,7 +244,7 @@ TEST(HostConfig, SourceKeysReadAndWrittenAtomically) {
 
     // An unknown choice keeps the default.
     QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::Append));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write("sources = somewhere\n");
     f.close();
     EXPECT_TRUE(ReadHostConfig(path).UsesPublicSources());

@@ -62,8 +62,9 @@ void HttpServer::onReadable(QTcpSocket* s) {
 
 void HttpServer::answer(QTcpSocket* s, const QString& path) {
     const Route route = routes_.value(path, Route{404, "not found"});
+    const Headers extra = headers_.value(path);
     QPointer<QTcpSocket> sock(s);
-    auto send = [sock, route] {
+    auto send = [sock, route, extra] {
         if (!sock) return;
         if (route.drop) {
             sock->abort();
@@ -74,7 +75,7 @@ void HttpServer::answer(QTcpSocket* s, const QString& path) {
                          "Content-Type: text/plain\r\n" +
                          "Content-Length: " + QByteArray::number(route.body.size()) + "\r\n";
         if (route.cutShort) out += "Connection: close\r\n";
-        for (const auto& h : route.headers) out += h.first + ": " + h.second + "\r\n";
+        for (const auto& h : extra) out += h.first + ": " + h.second + "\r\n";
         out += "\r\n";
         out += route.cutShort ? route.body.left(route.body.size() / 2) : route.body;
         sock->write(out);

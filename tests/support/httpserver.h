@@ -23,10 +23,9 @@ struct Route {
     int delayMs = 0;         // wait this long before answering
     bool cutShort = false;   // declare the full length, send half, close
     bool drop = false;       // close the connection without answering
-    // Extra response headers, e.g. {"Expires", "Thu, 01 Jan 2026 00:00:00 GMT"},
-    // or {"Location", "http://elsewhere/"} with a 3xx status.
-    QList<QPair<QByteArray, QByteArray>> headers;
 };
+
+using Headers = QList<QPair<QByteArray, QByteArray>>;
 
 // One request as the server read it.
 struct Request {
@@ -46,6 +45,9 @@ public:
     // Paths as requested, e.g. "/index.html". Unknown paths answer 404.
     void set(const QString& path, const Route& route);
     void setBody(const QString& path, const QByteArray& body) { set(path, Route{200, body}); }
+    // Extra response headers of a path, e.g. {"Expires", "Mon, 14 Dec 2026
+    // 21:00:00 GMT"}, or {"Location", "http://elsewhere/"} with a 3xx status.
+    void setHeaders(const QString& path, const Headers& headers) { headers_[path] = headers; }
     // The usual probe page.
     void serveIndex() { setBody("/index.html", "<html>ok</html>"); }
 
@@ -65,6 +67,7 @@ private:
     QHash<QString, int> hits_;
     QStringList log_;
     QList<Request> requests_;
+    QHash<QString, Headers> headers_;
 };
 
 }  // namespace velmora::test
