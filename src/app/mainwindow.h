@@ -12,6 +12,7 @@
 #include "app/appstate.h"
 #include "app/rocketlayer.h"
 #include "app/tickengine.h"
+#include "app/windowstate.h"
 #include "astro/stars.h"
 #include "net/hostconfig.h"
 #include "ovals/geomagnetic.h"
@@ -145,6 +146,9 @@ public:
     void ComboBoxAsterismChange(int index);
     const Ephemeris& Bodies() const { return eph_; }
     QTabWidget* Tabs() const { return tabs_; }
+    // The window's state file (maximised, tab, local time); other features
+    // may keep their own keys in it.
+    WindowState& SavedWindowState() { return winState_; }
     QTimer& Timer() { return timer1_; }
 
     // Chosen-time handlers.
@@ -258,6 +262,9 @@ private:
     CourseNeedle* needle_ = nullptr;  // Image64
     std::function<void(const QUrl&)> urlOpener_;
     int appState_ = -1;
+    WindowState winState_;
+    bool restoreMaximized_ = false;
+    bool tabShownAfterStart_ = false;
 
     QTabWidget* tabs_;
     SettingsTab* settings_;

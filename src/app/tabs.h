@@ -54,7 +54,8 @@ public:
     OvalIconView* ovalIcon() const { return ovalIcon_; }
 
 protected:
-    void layoutExtras() override;
+    void collectOverlays(std::vector<ViewOverlay>& out) override;
+    QWidget* statusButton() const override;
 
 private:
     QToolButton* alert_ = nullptr;
@@ -74,7 +75,10 @@ public:
     SkyView* skyView() const { return skyView_; }
 
 protected:
-    void layoutExtras() override;
+    void collectOverlays(std::vector<ViewOverlay>& out) override;
+    QWidget* statusButton() const override;
+    bool wantsFreeSquare() const override { return true; }
+    void freeSquarePlaced(const QRect& r) override;
 
 private:
     QToolButton* camera_ = nullptr;
@@ -143,7 +147,11 @@ public:
     QLabel* footerText() const { return footerText_; }          // Text14
     QToolButton* videoButton() const { return video_; }         // Image61
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
 private:
+    void fitHelp();
     QTextBrowser* browser_;
     QLabel* loading_;
     QWidget* footer_;
@@ -182,6 +190,8 @@ public:
     // Places the station editor at the top of the "Settings" page.
     void setStationEditor(QWidget* editor);
     QDateEdit* dateEdit() const { return dateEdit_; }
+    // The time lines of the globe and sky also show the local time.
+    QCheckBox* localTimeCheck() const { return localTime_; }
     QTimeEdit* timeEdit() const { return timeEdit_; }
 
     void ShowFirstPage();
@@ -200,6 +210,7 @@ private:
     QLabel* label11_;
     QLabel* label16_;
     QCheckBox* dateCheck_;
+    QCheckBox* localTime_;
     QDateEdit* dateEdit_;
     QTimeEdit* timeEdit_;
     QToolButton* download_;
