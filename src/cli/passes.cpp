@@ -3,6 +3,8 @@
 
 #include <cstdio>
 #include <fstream>
+#include <iterator>
+#include <vector>
 #include <ostream>
 #include <string>
 
@@ -10,6 +12,7 @@
 #include "cli/commands.h"
 #include "satellites/elset.h"
 #include "satellites/passes.h"
+#include "sources/omm.h"
 
 namespace velmora::cli {
 
@@ -40,6 +43,23 @@ sat::ElSetRec FindElementSet(const std::string& path, int norad) {
     throw UsageError("satellite " + std::to_string(norad) + " is not in '" + path + "'");
 }
 
+// An OMM file (CSV or JSON) of the element-set service.
+sat::ElSetRec FindOmmElementSet(const std::string& path, int norad) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw UsageError("cannot read '" + path + "'");
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<sat::NamedElementSet> sets;
+    try {
+        sets = sources::ReadOmmElementSets(text, sat::wgs84_SGP4);
+    } catch (const sat::ElementSetError& e) {
+        throw UsageError("'" + path + "': " + e.what());
+    }
+    if (sets.empty()) throw UsageError("'" + path + "' holds no element set");
+    for (const sat::NamedElementSet& s : sets)
+        if (s.NORADID == norad) return s.SatRec;
+    throw UsageError("satellite " + std::to_string(norad) + " is not in '" + path + "'");
+}
+
 std::string Iso(TDateTime t) {
     const DateTimeParts p = DecodeDateTime(t);
     char buf[32];
@@ -51,8 +71,7 @@ std::string Iso(TDateTime t) {
 int Passes(const Words& words, std::ostream& out) {
     const Args args(words, {"tle", "omm", "sat", "lat", "lon", "alt", "from", "days"});
     if (!args.Positional().empty()) throw UsageError("unexpected argument '" + args.Positional()[0] + "'");
-    if (args.Has("omm")) throw UsageError("--omm is not available in this build; use --tle");
-    const std::string path = args.Require("tle");
+    if (args.Has("omm") == args.Has("tle")) throw UsageError("give exactly one of --tle FILE and --omm FILE");
     const double norad = args.Number("sat", 1, 999999999);
     if (norad != static_cast<double>(static_cast<long long>(norad)))
         throw UsageError("--sat must be a whole catalogue number");
@@ -63,7 +82,8 @@ int Passes(const Words& words, std::ostream& out) {
     const TDateTime from = args.Utc("from");
     const double days = args.Number("days", 0.001, 366, 1.0);
 
-    const sat::ElSetRec rec = FindElementSet(path, static_cast<int>(norad));
+    const sat::ElSetRec rec = args.Has("tle") ? FindElementSet(*args.Get("tle"), static_cast<int>(norad))
+                                              : FindOmmElementSet(*args.Get("omm"), static_cast<int>(norad));
     for (const sat::SatellitePass& p : sat::FindPasses(rec, obs, from, days)) {
         out << "AOS=" << Iso(p.AOS) << " AZ=" << Num(p.AzimuthAOS, 1) << " TCA=" << Iso(p.TCA)
             << " EL=" << Num(p.MaxElevation, 2) << " LOS=" << Iso(p.LOS) << " AZ=" << Num(p.AzimuthLOS, 1)
@@ -75,9 +95,10 @@ int Passes(const Words& words, std::ostream& out) {
 }  // namespace
 
 VELMORA_CLI_COMMAND("passes", &Passes, "rise, culmination and set of a satellite over an observer",
-                    "velmora-cli passes --tle FILE --sat NUMBER --lat DEG --lon DEG [--alt M]\n"
-                    "                   --from YYYY-MM-DDTHH:MM:SS [--days N]\n"
-                    "  FILE holds element sets in two- or three-line form; NUMBER is the\n"
+                    "velmora-cli passes (--tle FILE | --omm FILE) --sat NUMBER --lat DEG --lon DEG\n"
+                    "                   [--alt M] --from YYYY-MM-DDTHH:MM:SS [--days N]\n"
+                    "  --tle FILE holds element sets in two- or three-line form, --omm FILE\n"
+                    "  orbit mean-elements messages (CSV or JSON); NUMBER is the\n"
                     "  catalogue number of the satellite. One line per pass from the start\n"
                     "  over N days (default 1), times UT in whole seconds:\n"
                     "  'AOS=<time> AZ=<deg> TCA=<time> EL=<deg> LOS=<time> AZ=<deg> VISIBLE=yes|no'\n"

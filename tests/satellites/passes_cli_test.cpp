@@ -9,6 +9,7 @@
 
 #include "satellites/elset.h"
 #include "satellites/passes.h"
+#include "sources/omm.h"
 #include "support/cli.h"
 #include "support/testdirs.h"
 
@@ -90,6 +91,40 @@ TEST(PassesCli, BadInputGivesOneLineAndExitTwo) {
         EXPECT_EQ(r.code, 2) << words[3] << " " << r.err;
         EXPECT_TRUE(r.out.empty());
         ASSERT_FALSE(r.err.empty());
+        EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+    }
+}
+
+TEST(PassesCli, AnOmmTableGivesTheSameLinesAsItsTwoLineText) {
+    std::ifstream in(DataFile("passes.tle"));
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string omm = (test::OutputDir("passes_cli") / "passes.csv").string();
+    {
+        std::ofstream f(omm);
+        f << sources::OmmCsvFromThreeLine(text.str());
+    }
+    for (const char* sat : {"25544", "25485"}) {
+        const std::vector<std::string> tail = {"--sat", sat, "--lat", "69.65", "--lon", "18.96", "--from",
+                                               "2016-02-17T00:00:00", "--days", "2"};
+        std::vector<std::string> a = {"passes", "--tle", DataFile("passes.tle")}, b = {"passes", "--omm", omm};
+        a.insert(a.end(), tail.begin(), tail.end());
+        b.insert(b.end(), tail.begin(), tail.end());
+        const test::CliResult ra = test::RunCliCapture(a), rb = test::RunCliCapture(b);
+        ASSERT_EQ(rb.code, 0) << rb.err;
+        EXPECT_FALSE(rb.out.empty());
+        EXPECT_EQ(ra.out, rb.out) << sat;
+    }
+    // Both inputs, or an OMM file without the satellite: one line, exit 2.
+    for (const std::vector<std::string>& words :
+         {std::vector<std::string>{"passes", "--tle", DataFile("passes.tle"), "--omm", omm, "--sat", "25544", "--lat",
+                                   "0", "--lon", "0", "--from", "2016-02-17T00:00:00"},
+          std::vector<std::string>{"passes", "--omm", omm, "--sat", "99999", "--lat", "0", "--lon", "0", "--from",
+                                   "2016-02-17T00:00:00"},
+          std::vector<std::string>{"passes", "--omm", DataFile("passes.tle"), "--sat", "25544", "--lat", "0", "--lon",
+                                   "0", "--from", "2016-02-17T00:00:00"}}) {
+        const test::CliResult r = test::RunCliCapture(words);
+        EXPECT_EQ(r.code, 2) << r.err;
         EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
     }
 }
