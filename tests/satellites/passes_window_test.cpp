@@ -63,7 +63,7 @@ TEST(PassWindow, ListClickToCulminationAndWarning) {
     {
         QFile host(dir.filePath("VLMRHOST.txt"));
         ASSERT_TRUE(host.open(QIODevice::WriteOnly));
-        host.write(("data_server = " + server.baseUrl() + "\n").toUtf8());
+        host.write(("sources = server\ndata_server = " + server.baseUrl() + "\n").toUtf8());
     }
     TDateTime clock = EncodeDateTime(2016, 2, 17, 0, 0, 0);
     MainWindow w([&clock] { return clock; });
