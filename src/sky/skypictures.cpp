@@ -394,8 +394,10 @@ SkyViewResult MakeSkyView(const SkyViewInput& in, Ephemeris& eph, SkyCatalogue& 
 
 const TOvalPoints* HemisphereOvalPoints(long double latitude, const TOvalPoints* north,
                                         const TOvalPoints* south) {
-    return latitude > 0 ? north : south;
+    return OvalHemisphere(latitude) == Hemisphere::North ? north : south;
 }
+
+Hemisphere OvalHemisphere(long double latitude) { return latitude > 0 ? Hemisphere::North : Hemisphere::South; }
 
 OvalSkyResult MakeOvalSkyImage(const OvalSkyInput& in, Ephemeris& eph) {
     OvalSkyResult res;
