@@ -5,8 +5,11 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <memory>
 
 #include "astro/bodies.h"
@@ -62,7 +65,20 @@ void BM_GlobeFrame1280x800(benchmark::State& state) {
         return;
     }
     Fixture f;
-    state.SetLabel(f.view->GlInfo().toStdString());
+    // The samples the view's framebuffer really has (4 unless
+    // VELMORA_GL_SAMPLES says otherwise).
+    int samples = 0;
+    f.view->makeCurrent();
+    auto* gl = f.view->context()->functions();
+    gl->glBindFramebuffer(GL_FRAMEBUFFER, f.view->defaultFramebufferObject());
+    gl->glGetIntegerv(GL_SAMPLES, &samples);
+    f.view->doneCurrent();
+    state.SetLabel(QString("%1x%2, %3 samples, %4")
+                       .arg(f.view->width())
+                       .arg(f.view->height())
+                       .arg(std::max(samples, 0))
+                       .arg(f.view->GlInfo())
+                       .toStdString());
     for (auto _ : state) {
         f.view->Rig().RotationY += 0.1;  // a drag step per frame
         f.view->RenderNow();

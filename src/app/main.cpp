@@ -2,6 +2,8 @@
 #include <QCommandLineParser>
 #include <QIcon>
 
+#include <malloc.h>
+
 #include <cstdio>
 #include <optional>
 
@@ -11,6 +13,11 @@
 #include "app/unixsignals.h"
 
 int main(int argc, char** argv) {
+    // Large blocks (decoded images, texture uploads, off-screen pictures)
+    // come from their own mappings and go back to the system when freed,
+    // instead of raising the heap's threshold and staying resident.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 1024 * 1024);
     // The options are read before the window system is reached, so that
     // --version and --help work without a display.
     QCoreApplication::setApplicationName("Velmora");

@@ -190,9 +190,8 @@ void InstallBodyTextures(scene::Scene& s) {
                              std::pair{"Venus", ":/textures/Venus"}, std::pair{"Mars", ":/textures/Mars"},
                              std::pair{"Jupiter", ":/textures/Jupiter"}}) {
         auto* n = s.find(node);
-        if (!n || !n->material.image.isNull()) continue;
-        const QImage img(res);
-        if (!img.isNull()) n->material.setImage(img);
+        if (!n || n->material.hasTexture()) continue;
+        n->material.setSource([res = QString(res)] { return QImage(res); });
         if (n->material.kind == scene::MaterialKind::LitColor) n->material.kind = scene::MaterialKind::LitTexture;
         n->material.diffuse = Qt::white;
     }
@@ -204,8 +203,9 @@ void InstallBuiltInTextures(scene::Scene& s, const SkyCatalogue& catalogue) {
         if (img.isNull()) return;
         if (auto* n = s.find(node)) n->material.setImage(img);
     };
-    set("SphereEarth", QImage(":/textures/EarthMap"));
-    set("Night", QImage(":/textures/EarthMapNight"));
+    for (auto [node, res] : {std::pair{"SphereEarth", ":/textures/EarthMap"},
+                             std::pair{"Night", ":/textures/EarthMapNight"}})
+        if (auto* n = s.find(node)) n->material.setSource([res = QString(res)] { return QImage(res); });
     if (!catalogue.StarList.empty()) set("Starmap", MakeStarMapTexture(catalogue));
     InstallBodyTextures(s);
 }

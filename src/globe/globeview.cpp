@@ -225,15 +225,15 @@ void GlobeView::InstallTextures(const QString& dataFolder, const SkyCatalogue* c
     }
     WriteMissingTextures(dataFolder, catalogue);
     const QDir dir(dataFolder);
-    auto setTex = [&](const char* node, const QImage& img) {
-        if (img.isNull()) return;
-        if (auto* n = scene_.find(node)) n->material.setImage(img);
-    };
+    // The files are decoded when a sphere is first drawn (the hidden
+    // celestial sphere not before it shows) and let go once on the GPU.
     auto once = [&](const char* node, const char* file, const char* resource) {
         auto* n = scene_.find(node);
-        if (!n || !n->material.image.isNull() || n->material.tex) return;
+        if (!n || n->material.hasTexture()) return;
         if (!QFileInfo::exists(dir.filePath(file)) && !resource) return;
-        setTex(node, LoadTexture(dir.filePath(file), resource ? QString(resource) : QString()));
+        n->material.setSource([path = dir.filePath(file), res = resource ? QString(resource) : QString()] {
+            return LoadTexture(path, res);
+        });
     };
     once("SphereEarth", kEarthMapFile, ":/textures/EarthMap");
     once("Night", kEarthMapNightFile, ":/textures/EarthMapNight");

@@ -212,6 +212,19 @@ bool Scene::initialize(QOpenGLExtraFunctions* gl) {
     ok = ok && lineProgram_->addShaderFromSourceCode(QOpenGLShader::Vertex, kLineVertexShader) &&
          lineProgram_->addShaderFromSourceCode(QOpenGLShader::Fragment, kLineFragmentShader) &&
          lineProgram_->link();
+    if (ok) {
+        u_.model = program_->uniformLocation("uModel");
+        u_.viewProj = program_->uniformLocation("uViewProj");
+        u_.normalMat = program_->uniformLocation("uNormalMat");
+        u_.kind = program_->uniformLocation("uKind");
+        u_.diffuse = program_->uniformLocation("uDiffuse");
+        u_.ambient = program_->uniformLocation("uAmbient");
+        u_.hasTex = program_->uniformLocation("uHasTex");
+        u_.offset = program_->uniformLocation("uOffset");
+        u_.opacity = program_->uniformLocation("uOpacity");
+        u_.light = program_->uniformLocation("uLight");
+        u_.tex = program_->uniformLocation("uTex");
+    }
     gl_->glGenVertexArrays(1, &lineVao_);
     gl_->glGenBuffers(1, &lineVbo_);
     gl_->glBindVertexArray(lineVao_);
@@ -232,7 +245,7 @@ void Scene::releaseNode(SceneNode& n) {
     if (n.material.tex) gl_->glDeleteTextures(1, &n.material.tex);
     n.vao_ = n.vbo_ = n.ibo_ = 0;
     n.material.tex = 0;
-    if (!n.material.image.isNull()) n.material.imageDirty = true;
+    if (!n.material.image.isNull() || n.material.source) n.material.imageDirty = true;
     if (!n.meshVertices_.empty()) n.meshDirty_ = true;
     for (auto& c : n.children) releaseNode(*c);
 }
@@ -309,8 +322,11 @@ void Scene::uploadMesh(SceneNode& n) {
 
 void Scene::uploadTexture(Material& m) {
     if (!m.tex) gl_->glGenTextures(1, &m.tex);
-    const QImage img = m.image.convertToFormat(QImage::Format_RGBA8888);
+    QImage img = m.image.convertToFormat(QImage::Format_RGBA8888);
+    if (m.source) m.image = QImage();  // only the converted copy is needed now
+    gl_->glActiveTexture(GL_TEXTURE0);
     gl_->glBindTexture(GL_TEXTURE_2D, m.tex);
+    state_.tex = m.tex;
     gl_->glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     gl_->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, img.width(), img.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
                       img.constBits());
@@ -335,31 +351,50 @@ void Scene::drawItem(const Item& it, const QMatrix4x4& viewProj) {
     SceneNode& n = *it.node;
     if (n.shape == SceneNode::Shape::None || n.material.kind == MaterialKind::Invisible) return;
     Material& m = n.material;
-    if (m.imageDirty && !m.image.isNull()) uploadTexture(m);
+    if (m.imageDirty) {
+        if (m.image.isNull() && m.source) m.image = m.source();
+        if (!m.image.isNull()) uploadTexture(m);
+        m.imageDirty = false;  // an unreadable source is not tried again every frame
+        if (m.source) m.image = QImage();  // read again from the source when needed
+    }
     const bool hasTex = m.tex != 0 && m.kind != MaterialKind::Color && m.kind != MaterialKind::LitColor;
 
-    program_->setUniformValue("uModel", it.world);
-    program_->setUniformValue("uViewProj", viewProj);
-    program_->setUniformValue("uNormalMat", it.world.normalMatrix());
-    program_->setUniformValue("uKind", KindCode(m.kind));
-    program_->setUniformValue("uDiffuse", ColorVec(m.diffuse));
-    program_->setUniformValue("uAmbient", ColorVec(m.ambient));
-    program_->setUniformValue("uHasTex", hasTex);
-    program_->setUniformValue("uOffset", m.uOffset);
-    program_->setUniformValue("uOpacity", it.opacity);
-    program_->setUniformValue("uLight", lightPosition);
-    gl_->glActiveTexture(GL_TEXTURE0);
-    gl_->glBindTexture(GL_TEXTURE_2D, hasTex ? m.tex : 0);
+    (void)viewProj;  // set once per frame
+    program_->setUniformValue(u_.model, it.world);
+    program_->setUniformValue(u_.normalMat, it.world.normalMatrix());
+    program_->setUniformValue(u_.kind, KindCode(m.kind));
+    program_->setUniformValue(u_.diffuse, ColorVec(m.diffuse));
+    program_->setUniformValue(u_.ambient, ColorVec(m.ambient));
+    program_->setUniformValue(u_.hasTex, hasTex);
+    program_->setUniformValue(u_.offset, m.uOffset);
+    program_->setUniformValue(u_.opacity, it.opacity);
+    const unsigned tex = hasTex ? m.tex : 0;
+    if (state_.tex != tex) {
+        gl_->glBindTexture(GL_TEXTURE_2D, tex);
+        state_.tex = tex;
+    }
 
-    gl_->glDepthMask(n.depthWrite ? GL_TRUE : GL_FALSE);
-    if (n.twoSided)
-        gl_->glDisable(GL_CULL_FACE);
-    else
-        gl_->glEnable(GL_CULL_FACE);
-    if (m.kind == MaterialKind::NightLights)
-        gl_->glBlendFunc(GL_ONE, GL_ONE);
-    else
-        gl_->glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    const int depthMask = n.depthWrite ? 1 : 0;
+    if (state_.depthMask != depthMask) {
+        gl_->glDepthMask(depthMask ? GL_TRUE : GL_FALSE);
+        state_.depthMask = depthMask;
+    }
+    const int cull = n.twoSided ? 0 : 1;
+    if (state_.cull != cull) {
+        if (cull)
+            gl_->glEnable(GL_CULL_FACE);
+        else
+            gl_->glDisable(GL_CULL_FACE);
+        state_.cull = cull;
+    }
+    const int additive = m.kind == MaterialKind::NightLights ? 1 : 0;
+    if (state_.additive != additive) {
+        if (additive)
+            gl_->glBlendFunc(GL_ONE, GL_ONE);
+        else
+            gl_->glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        state_.additive = additive;
+    }
 
     if (n.shape == SceneNode::Shape::Sphere) {
         const SphereBuffers& s = sphereBuffers(n.slices, n.stacks);
@@ -378,7 +413,8 @@ void Scene::drawItem(const Item& it, const QMatrix4x4& viewProj) {
 
 void Scene::drawLines(const QMatrix4x4& mvp, const LineList& lines) {
     if (lines.empty()) return;
-    std::vector<float> buf;
+    std::vector<float>& buf = lineBuf_;
+    buf.clear();
     buf.reserve(lines.size() * 14);
     for (const SceneLine& l : lines) {
         const float a = static_cast<float>(l.color.alphaF()) * l.opacity;
@@ -429,12 +465,21 @@ void Scene::render(const Camera& cam, int widthPx, int heightPx) {
     for (Item& it : items) it.depth = (it.world.map(QVector3D()) - cam.eye).length();
 
     program_->bind();
-    program_->setUniformValue("uTex", 0);
+    program_->setUniformValue(u_.tex, 0);
+    program_->setUniformValue(u_.viewProj, viewProj);
+    program_->setUniformValue(u_.light, lightPosition);
+    gl_->glActiveTexture(GL_TEXTURE0);
+    gl_->glBindTexture(GL_TEXTURE_2D, 0);
+    gl_->glDisable(GL_CULL_FACE);
+    gl_->glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    state_ = DrawState{1, 0, 0, 0};
     for (const Item& it : items)
         if (OpaquePass(*it.node, it.opacity)) drawItem(it, viewProj);
 
     gl_->glDepthMask(GL_TRUE);
     gl_->glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    state_.depthMask = 1;
+    state_.additive = 0;
     for (auto& [it, lines] : lineSets) {
         QMatrix4x4 world = it.node->worldMatrix();
         drawLines(viewProj * world, lines);

@@ -47,10 +47,21 @@ struct Material {
     QImage image;       // texture source (kept until uploaded)
     bool imageDirty = false;
     unsigned tex = 0;   // GL texture name once uploaded
+    // Where the texture comes from when it can be read again (a file or a
+    // resource). With a source the image is decoded when the node is first
+    // drawn and let go once it is on the GPU; a lost context reads it again.
+    std::function<QImage()> source;
     void setImage(const QImage& img) {
         image = img;
+        source = nullptr;
         imageDirty = true;
     }
+    void setSource(std::function<QImage()> read) {
+        image = QImage();
+        source = std::move(read);
+        imageDirty = true;
+    }
+    bool hasTexture() const { return !image.isNull() || source || tex; }
 };
 
 // One line in the local frame of the node that drew it.
@@ -178,6 +189,19 @@ private:
     std::map<std::pair<int, int>, SphereBuffers> spheres_;
     unsigned lineVao_ = 0, lineVbo_ = 0;
     std::map<QString, LineList> lastLines_;
+
+    // Uniform locations of program_, looked up once.
+    struct Uniforms {
+        int model = -1, viewProj = -1, normalMat = -1, kind = -1, diffuse = -1, ambient = -1, hasTex = -1,
+            offset = -1, opacity = -1, light = -1, tex = -1;
+    } u_;
+    // GL state as last set within a frame, so that unchanged state is not
+    // sent again for every node.
+    struct DrawState {
+        int depthMask = -1, cull = -1, additive = -1;
+        unsigned tex = ~0u;
+    } state_;
+    std::vector<float> lineBuf_;  // reused for every line set
 };
 
 }  // namespace velmora::scene
