@@ -10,6 +10,7 @@
 #include "astro/moon.h"
 #include "astro/moonicon.h"
 #include "astro/timescales.h"
+#include "common/finite.h"
 #include "sky/skymodel.h"
 #include "sky/skypictures.h"
 #include "sun/skycolor.h"
@@ -90,7 +91,7 @@ OvalIconResult MakeOvalIcon(const OvalIconInput& in, Ephemeris& eph) {
     // 5., 6. The band and the noon pieces, without anti-aliasing so that the
     // coverage counts exactly the filled pixels.
     const OvalPolygonIndices idx = OvalPolygons(proj.size());
-    if (res.OvalVisible && !idx.Band.empty()) {
+    if (res.OvalVisible && !idx.Band.empty() && AllFinite(proj)) {
         auto poly = [&](const std::vector<int>& ix) {
             QPolygonF q;
             for (int i : ix) q << proj[static_cast<std::size_t>(i)];
