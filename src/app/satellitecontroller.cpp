@@ -285,6 +285,7 @@ SatellitePanel::SatellitePanel(DataServerClient& client, QString cacheFolder, Sa
     connect(tleButton_, &QToolButton::clicked, this, [this] { ctl_->GetSatelliteDataNow(); });
     connect(comboSats_, &QComboBox::currentIndexChanged, this,
             [this](int index) { catalogue_.SelectedSatellite = index; });
+    connect(comboSats_, &QComboBox::activated, this, [this](int index) { emit satelliteChosen(index); });
     connect(track_, &QCheckBox::toggled, this, &SatellitePanel::CheckSatellitesChange);
     connect(showAll_, &QCheckBox::toggled, this, &SatellitePanel::ShowAllSatellitesChange);
     connect(gotoSat_, &QToolButton::clicked, this, [this] { GotoSatClick(lastTick_); });
@@ -404,6 +405,7 @@ QString SatellitePanel::SatelliteMouseDown(int index, TDateTime clockTime) {
         comboSats_->setCurrentIndex(index);
     }
     emit infoLink(QString::fromStdString(sat::SatelliteInfoUrl(InfoHost.toStdString(), s->NORADID)));
+    emit satelliteChosen(index);
     ctl_->ComputeOrbitTrack(clockTime);
     emit satellitesMoved();
     return QString::fromStdString(sat::SatelliteHintText(*s)).replace('\r', '\n');
@@ -411,6 +413,7 @@ QString SatellitePanel::SatelliteMouseDown(int index, TDateTime clockTime) {
 
 void SatellitePanel::GotoSatClick(TDateTime clockTime) {
     SelectedObjectKind = 3;
+    emit satelliteChosen(catalogue_.SelectedSatellite);
     GoToSatellite(clockTime);
 }
 

@@ -31,5 +31,8 @@ HostConfig ReadHostConfig(const QString& path);
 QString HostConfigText(const HostConfig& c);
 // Writes the defaults when the file is missing. False when it cannot.
 bool EnsureHostConfig(const QString& path);
+// False for an address no user has set: empty, not a web address, or on a
+// reserved placeholder host ("*.invalid", as the built-in defaults are).
+bool HostConfigured(const QString& address);
 
 }  // namespace velmora

@@ -123,6 +123,31 @@ TEST_F(SkyViewTest, DialTurnsCompassAndPicture) {
     EXPECT_EQ(view.rotationText(), QStringLiteral(" 0°"));
 }
 
+// A press on a star of a figure names the figure in the info box on two
+// lines ("Lyra", then "Lyre"), not run together.
+TEST_F(SkyViewTest, FigureNamesOnLinesOfTheirOwn) {
+    const Stars_rec* pick = nullptr;
+    const AST_REC* figure = nullptr;
+    for (const Stars_rec& s : cat.StarList) {
+        if (s.X == 0 || s.Info.mv > 300 || pick) continue;
+        for (const AST_REC& f : cat.FigureList)
+            if (!f.Name_EN.empty() && f.Name_EN != f.Name && FigureHasStar(s.Info.hd, f.Data)) {
+                pick = &s;
+                figure = &f;
+                break;
+            }
+    }
+    ASSERT_NE(pick, nullptr);
+    const std::int64_t hd = pick->Info.hd;
+    QTest::mouseClick(&view, Qt::LeftButton, {}, view.fromBitmap(QPointF(pick->X, pick->Y)).toPoint());
+    ASSERT_EQ(cat.SelectedStarHD, hd) << "another object lies nearer";
+    ASSERT_TRUE(view.infoBox()->isVisible());
+    ASSERT_GE(cat.SelectedFigure, 0);
+    const AST_REC& shown = cat.FigureList[static_cast<std::size_t>(cat.SelectedFigure)];
+    EXPECT_TRUE(FigureHasStar(hd, shown.Data)) << figure->Name;
+    EXPECT_EQ(view.infoBox()->text().toStdString(), shown.Name + "\n" + shown.Name_EN);
+}
+
 TEST_F(SkyViewTest, DragKeepsThePointUnderThePointer) {
     const QPointF press(600, 250);
     const QPointF b0 = view.toBitmap(press);
