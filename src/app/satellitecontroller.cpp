@@ -283,9 +283,12 @@ SatellitePanel::SatellitePanel(DataServerClient& client, QString cacheFolder, Sa
     connect(comboTle_, &QComboBox::currentIndexChanged, this,
             [this](int index) { ctl_->ComboBoxTLEChange(index, started_); });
     connect(tleButton_, &QToolButton::clicked, this, [this] { ctl_->GetSatelliteDataNow(); });
-    connect(comboSats_, &QComboBox::currentIndexChanged, this,
-            [this](int index) { catalogue_.SelectedSatellite = index; });
-    connect(comboSats_, &QComboBox::activated, this, [this](int index) { emit satelliteChosen(index); });
+    // A satellite chosen in the list (the list is refilled with its signals
+    // blocked) is the picked object.
+    connect(comboSats_, &QComboBox::currentIndexChanged, this, [this](int index) {
+        catalogue_.SelectedSatellite = index;
+        emit satelliteChosen(index);
+    });
     connect(track_, &QCheckBox::toggled, this, &SatellitePanel::CheckSatellitesChange);
     connect(showAll_, &QCheckBox::toggled, this, &SatellitePanel::ShowAllSatellitesChange);
     connect(gotoSat_, &QToolButton::clicked, this, [this] { GotoSatClick(lastTick_); });

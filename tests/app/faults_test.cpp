@@ -260,7 +260,9 @@ TEST_F(FaultsTest, UnconfiguredHostsKeepTheInfoButtons) {
 TEST_F(FaultsTest, NavigationLeavesNothingBehind) {
     UseServer();
     server.setBody("/Quicklooks/Orbelin/ALLSKY/VLMRCAM.txt", "");
-    MainWindow w;
+    // The built-in element sets' days, so that the space station can be tracked.
+    const TDateTime clock = EncodeDateTime(2016, 2, 18, 21, 27, 0);
+    MainWindow w([clock] { return clock; });
     w.resize(1000, 760);
     Start(w);
     auto* gv = w.findChild<GlobeView*>();
