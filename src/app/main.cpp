@@ -3,7 +3,9 @@
 #include <QIcon>
 
 #include <cstdio>
+#include <optional>
 
+#include "app/locationcontroller.h"
 #include "app/mainwindow.h"
 #include "app/statuslog.h"
 #include "app/unixsignals.h"
@@ -24,7 +26,22 @@ int main(int argc, char** argv) {
         "log", "Append every status message, settings message and clock-tick milestone, with a UTC time, to <file>.",
         "file");
     parser.addOption(logOption);
+    const QCommandLineOption locationOption(
+        "location",
+        "Where \"My Location\" comes from for this run: off, desktop, serial:DEVICE, tcp:HOST:PORT or "
+        "file:PATH (an NMEA log replayed in real time). Overrides the choice of the settings page.",
+        "source");
+    parser.addOption(locationOption);
     parser.process(app);
+    std::optional<velmora::LocationChoice> location;
+    if (parser.isSet(locationOption)) {
+        std::string error;
+        location = velmora::ParseLocationChoice(parser.value(locationOption).toStdString(), &error);
+        if (!location) {
+            std::fprintf(stderr, "velmora: --location: %s\n", error.c_str());
+            return 2;
+        }
+    }
     if (parser.isSet(logOption)) {
         QString error;
         if (!velmora::OpenStatusLog(parser.value(logOption), &error)) {
@@ -39,6 +56,7 @@ int main(int argc, char** argv) {
     // usual way, which saves the settings.
     velmora::UnixSignalWatcher unixSignals;
     velmora::MainWindow window;
+    if (location) window.Location().SetOverride(*location);
     QObject::connect(&unixSignals, &velmora::UnixSignalWatcher::terminationRequested, &window, [&window](int sig) {
         velmora::LogLine("signal", QString::number(sig));
         window.close();

@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDateEdit>
+#include <QDial>
 #include <QLabel>
 #include <QPainter>
 #include <QResizeEvent>
@@ -38,6 +39,7 @@
 #include "app/datafolder.h"
 #include "app/forecastcontroller.h"
 #include "app/kpgaugewidget.h"
+#include "app/locationcontroller.h"
 #include "app/locationsensor.h"
 #include "app/stationeditor.h"
 #include "app/statuslog.h"
@@ -56,6 +58,8 @@
 #include "astro/timescales.h"
 #include "common/appformat.h"
 #include "common/kprange.h"
+#include "common/keyvaluefile.h"
+#include "sky/courseneedle.h"
 
 namespace velmora {
 
@@ -155,6 +159,7 @@ MainWindow::MainWindow(TickEngine::Clock clock, QWidget* parent)
     ClientOptions net;
     net.connectTimeoutMs = hosts_.connectTimeoutMs;
     net.responseTimeoutMs = hosts_.responseTimeoutMs;
+    net.contact = hosts_.contact;
     client_ = new DataServerClient(hosts_.dataServer, net, this);
     forecastCtl_ = new ForecastController(kp_, *client_, DataFolder() + "/VLMRFCST.txt",
                                           [this] { return engine_.Now(); }, this);
@@ -306,6 +311,32 @@ MainWindow::MainWindow(TickEngine::Clock clock, QWidget* parent)
         stations_.front().Longitude = gv->ObserverLongitude();
         stationEditor_->SelectItem(0);
     });
+    // Opt-in location: the sensor stays inactive until the user (or
+    // --location) chooses a source; fixes move "My Location" and the needle.
+    locationSensor_ = new LocationSensor(this);
+    locationCtl_ = new LocationController(*locationSensor_, stations_, DataFolder() + "/" + kWindowStateFileName,
+                                          [this] { return engine_.State().StartupState == 1; }, this);
+    SkyView* skyView = sky_tab_->skyView();
+    needle_ = new CourseNeedle(skyView->dial(), [skyView] { return skyView->compassRotation(); });
+    connect(locationCtl_, &LocationController::needleChanged, this, [this](bool visible, double course) {
+        if (visible) needle_->setCourse(course);
+        else needle_->hide();
+    });
+    connect(locationCtl_, &LocationController::fixApplied, this, [this](const QString& text) {
+        // The views follow while "My Location" is the current station.
+        if (stationEditor_->CurrentIndex() == 0) {
+            stationEditor_->ComboSiteBoxChange(nullptr);
+            engine_.RequestHeavyRefresh();
+        }
+        ShowStatus(text);
+    });
+    connect(locationCtl_, &LocationController::status, this, &MainWindow::ShowStatus);
+    connect(skyView, &SkyView::compassCalibrated, this, [this] {
+        locationCtl_->ResetCourse();
+        needle_->setCourse(0, false);
+    });
+    if (auto* adv = qobject_cast<QVBoxLayout*>(settings_->pages()->widget(1)->layout()))
+        adv->insertWidget(adv->count() - 2, new LocationSettings(*locationCtl_));  // above the stretch
     ReadSettingsFolder();
     alerts_.AlertNumber = -1;  // the number read from the file is not used
     ShowForecastTimeInEditors();
@@ -419,10 +450,6 @@ void MainWindow::showEvent(QShowEvent* e) {
 
 void MainWindow::FormActivate() {
     engine_.State().StartupState = 0;
-    // Created inactive; nothing in the application activates it.
-    locationSensor_ = new LocationSensor(this);
-    connect(locationSensor_, &LocationSensor::locationChanged, this,
-            &MainWindow::LocationSensor1LocationChanged);
     EnsureDataFolder();
     // The textures (written on a first start, about a second) load right
     // after the window is on screen, before the first tick.
@@ -501,7 +528,7 @@ void MainWindow::Timer1Timer() {
 void MainWindow::InitializeViews() {
     LogMilestone("initialize views");
     ShowStatus("Initializes");
-    if (locationSensor_) locationSensor_->SetActive(false);
+    locationSensor_->SetActive(false);
     frame_.BuildPoleRotations();
     satellites_->InitializeSatellites();
     kp_.DownloadCount = 0;
@@ -511,6 +538,7 @@ void MainWindow::InitializeViews() {
     MakeOvalSkyImage();
     ForecastChange();
     rockets_->ComboBoxRocketsChange();
+    locationCtl_->Start();  // off unless chosen
 }
 
 void MainWindow::FlyToStation() {
@@ -955,12 +983,6 @@ void MainWindow::OpenInBrowser(const QString& url) {
     const QUrl u(url);
     if (urlOpener_) urlOpener_(u);
     else QDesktopServices::openUrl(u);
-}
-
-void MainWindow::LocationSensor1LocationChanged(double latitude, double longitude, double altitude) {
-    const LocationFixResult r = locationTracker_.LocationSensor1LocationChanged(
-        stations_, latitude, longitude, altitude, engine_.State().StartupState == 1);
-    if (r.StationMoved) stationEditor_->ComboSiteBoxChange(nullptr);
 }
 
 // --- snapshots -------------------------------------------------------------------

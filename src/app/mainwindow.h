@@ -18,7 +18,6 @@
 #include "ovals/paxton.h"
 #include "sites/cameras.h"
 #include "sky/skymodel.h"
-#include "sites/location.h"
 #include "sites/settingsfiles.h"
 #include "sites/stations.h"
 #include "spaceweather/alerts.h"
@@ -34,6 +33,8 @@ class ForecastController;
 class GlobeTab;
 class StationEditor;
 class LocationSensor;
+class LocationController;
+class CourseNeedle;
 class SkyTab;
 class SunTab;
 class ForecastTab;
@@ -110,9 +111,10 @@ public:
     const QString& InfoLink() const { return infoLink_; }
     void SetInfoLink(const QString& link) { infoLink_ = link; }
 
-    // The location sensor (inactive unless a platform layer activates it).
+    // The location sensor (inactive until a location source is chosen) and
+    // the controller that feeds it.
     LocationSensor& Sensor() { return *locationSensor_; }
-    void LocationSensor1LocationChanged(double latitude, double longitude, double altitude);
+    LocationController& Location() { return *locationCtl_; }
 
     // All-sky cameras.
     void Download3CamerasAnonymeous();
@@ -241,7 +243,8 @@ private:
     std::vector<SkySatellite> skySatellites_;
     std::vector<std::vector<SkyRocketSample>> skyRockets_;
     LocationSensor* locationSensor_ = nullptr;
-    LocationTracker locationTracker_;
+    LocationController* locationCtl_ = nullptr;
+    CourseNeedle* needle_ = nullptr;  // Image64
     std::function<void(const QUrl&)> urlOpener_;
     int appState_ = -1;
 

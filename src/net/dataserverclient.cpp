@@ -28,20 +28,38 @@ QUrl DataServerClient::UrlFor(const QString& path) const {
     return QUrl(baseUrl_ + (path.startsWith('/') ? "" : "/") + path);
 }
 
-void DataServerClient::Get(const QUrl& url, std::function<void(const Reply&)> done) {
+QDateTime ParseHttpDate(const QByteArray& text) {
+    // "Mon, 14 Dec 2026 21:00:00 GMT": the RFC 2822 form with a zone name
+    // that Qt's reader does not take.
+    QString s = QString::fromLatin1(text).trimmed();
+    if (s.endsWith(" GMT") || s.endsWith(" UTC")) s = s.left(s.size() - 4) + " +0000";
+    QDateTime t = QDateTime::fromString(s, Qt::RFC2822Date);
+    return t.isValid() ? t.toUTC() : QDateTime();
+}
+
+QByteArray UserAgentFor(const QString& contact) {
+    QByteArray ua = QByteArray("Velmora/") + VELMORA_VERSION;
+    if (!contact.trimmed().isEmpty()) ua += " (" + contact.trimmed().toUtf8() + ")";
+    return ua;
+}
+
+void DataServerClient::Get(const QUrl& url, const GetOptions& o, std::function<void(const HttpReply&)> done) {
     // Names under ".invalid" never resolve (they are reserved for that): the
     // built-in placeholders fail at once, without asking any name server.
     const bool placeholder = url.host().endsWith(".invalid", Qt::CaseInsensitive) ||
                              url.host().compare("invalid", Qt::CaseInsensitive) == 0;
     if (!url.isValid() || (url.scheme() != "https" && url.scheme() != "http") || placeholder) {
-        Reply r;
+        HttpReply r;
         r.error = (placeholder ? "address not configured " : "invalid address ") + url.toString();
         QTimer::singleShot(0, this, [done, r] { done(r); });
         return;
     }
     QNetworkRequest req(url);
     req.setTransferTimeout(options_.responseTimeoutMs);
-    req.setHeader(QNetworkRequest::UserAgentHeader, "Velmora");
+    req.setHeader(QNetworkRequest::UserAgentHeader, UserAgentFor(options_.contact));
+    for (const auto& h : o.headers) req.setRawHeader(h.first, h.second);
+    if (o.sameOriginRedirectsOnly)
+        req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
     QNetworkReply* reply = nam_->get(req);
 
     auto* connectTimer = new QTimer(reply);
@@ -51,7 +69,7 @@ void DataServerClient::Get(const QUrl& url, std::function<void(const Reply&)> do
     connectTimer->start(options_.connectTimeoutMs);
 
     auto tooLarge = std::make_shared<bool>(false);
-    const qint64 limit = options_.maxBodyBytes;
+    const qint64 limit = o.maxBodyBytes >= 0 ? o.maxBodyBytes : options_.maxBodyBytes;
     connect(reply, &QNetworkReply::downloadProgress, reply, [reply, tooLarge, limit](qint64 got, qint64 total) {
         if (got > limit || total > limit) {
             *tooLarge = true;
@@ -59,9 +77,12 @@ void DataServerClient::Get(const QUrl& url, std::function<void(const Reply&)> do
         }
     });
     connect(reply, &QNetworkReply::finished, this, [reply, done, tooLarge] {
-        Reply r;
+        HttpReply r;
         r.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        r.lastModified = reply->header(QNetworkRequest::LastModifiedHeader).toDateTime();
+        if (reply->hasRawHeader("Expires")) r.expires = ParseHttpDate(reply->rawHeader("Expires"));
         if (*tooLarge) {
+            r.tooLarge = true;
             r.error = "answer larger than allowed";
         } else if (reply->error() == QNetworkReply::NoError ||
                    // 4xx/5xx answers still carry a status to judge by.
@@ -86,7 +107,7 @@ void DataServerClient::Get(const QUrl& url, std::function<void(const Reply&)> do
 void DataServerClient::Fetch(const QString& path, std::function<void(const FetchResult&)> done) {
     const QUrl fileUrl = UrlFor(path);
     QPointer<DataServerClient> self(this);
-    Get(UrlFor("/index.html"), [self, fileUrl, done](const Reply& probe) {
+    Get(UrlFor("/index.html"), {}, [self, fileUrl, done](const HttpReply& probe) {
         FetchResult res;
         res.probeStatus = probe.status;
         if (probe.status == 0) {
@@ -107,7 +128,7 @@ void DataServerClient::Fetch(const QString& path, std::function<void(const Fetch
             done(res);
             return;
         }
-        self->Get(fileUrl, [res, done](const Reply& file) mutable {
+        self->Get(fileUrl, {}, [res, done](const HttpReply& file) mutable {
             res.status = file.status;
             if (file.ok && file.status > 0 && file.status < 400) {
                 res.outcome = FetchResult::Outcome::Ok;
@@ -135,7 +156,7 @@ FetchResult DataServerClient::FetchNow(const QString& path) {
 }
 
 void DataServerClient::CheckReachable(const QUrl& url, std::function<void(bool)> done) {
-    Get(url, [done](const Reply& r) { done(r.status > 0 && r.status < 400); });
+    Get(url, {}, [done](const HttpReply& r) { done(r.status > 0 && r.status < 400); });
 }
 
 }  // namespace velmora

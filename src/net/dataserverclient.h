@@ -6,7 +6,10 @@
 // main thread) through a callback.
 
 #include <QByteArray>
+#include <QDateTime>
+#include <QList>
 #include <QObject>
+#include <QPair>
 #include <QString>
 #include <QUrl>
 #include <functional>
@@ -31,10 +34,36 @@ struct FetchResult {
     QString error;        // what went wrong, for logs and tests
 };
 
+// One plain request (no index-page probe), for the public services.
+struct GetOptions {
+    QList<QPair<QByteArray, QByteArray>> headers;  // extra request headers
+    qint64 maxBodyBytes = -1;                      // -1: the client's limit
+    bool sameOriginRedirectsOnly = false;          // a redirect elsewhere fails
+};
+
+struct HttpReply {
+    int status = 0;    // HTTP status (0 without an answer)
+    QByteArray body;   // also the body of an error answer
+    bool ok = false;   // status below 400, no network fault, time-out, cut or size limit
+    bool tooLarge = false;
+    QString error;     // what went wrong, for logs and tests
+    QDateTime lastModified;  // the answer's Last-Modified, when given
+    QDateTime expires;       // the answer's Expires, when given
+};
+
+// An HTTP date ("Mon, 14 Dec 2026 21:00:00 GMT") in UT; invalid when it
+// does not read as one.
+QDateTime ParseHttpDate(const QByteArray& text);
+
+// The User-Agent of every request: "Velmora/<version>", plus " (<contact>)"
+// when a contact address is configured.
+QByteArray UserAgentFor(const QString& contact);
+
 struct ClientOptions {
     int connectTimeoutMs = 5000;    // until the request is on the wire
     int responseTimeoutMs = 15000;  // longest silence while waiting for data
     qint64 maxBodyBytes = 32 * 1024 * 1024;  // larger answers are refused
+    QString contact;  // added to the User-Agent when not empty
 };
 
 class DataServerClient : public QObject {
@@ -56,6 +85,10 @@ public:
     // The same, waiting in a local event loop (the window stays alive).
     FetchResult FetchNow(const QString& path);
 
+    // One GET of `url` without the probe. `done` runs exactly once, on this
+    // object's thread.
+    void Get(const QUrl& url, const GetOptions& o, std::function<void(const HttpReply&)> done);
+
     // A plain GET of any address: reachable when it answers below 400.
     void CheckReachable(const QUrl& url, std::function<void(bool reachable)> done);
 
@@ -63,13 +96,6 @@ public:
     QUrl UrlFor(const QString& path) const;
 
 private:
-    struct Reply {
-        int status = 0;
-        QByteArray body;
-        bool ok = false;  // finished without network error, time-out or size limit
-        QString error;
-    };
-    void Get(const QUrl& url, std::function<void(const Reply&)> done);
 
     QString baseUrl_;
     ClientOptions options_;

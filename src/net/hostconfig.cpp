@@ -37,6 +37,12 @@ HostConfig ReadHostConfig(const QString& path) {
         else if (key == "weather_map") c.weatherMap = value;
         else if (key == "forecast_service") c.forecastService = value;
         else if (key == "demo_video") c.demoVideo = value;
+        else if (key == "sources") {
+            if (value == "public" || value == "server") c.sources = value;
+        } else if (key == "swpc") c.swpc = value;
+        else if (key == "celestrak") c.celestrak = value;
+        else if (key == "metno") c.metno = value;
+        else if (key == "contact") c.contact = value;
         else if (key == "connect_timeout_ms") {
             const int v = value.toInt(&ok);
             if (ok && v > 0) c.connectTimeoutMs = v;
@@ -45,7 +51,8 @@ HostConfig ReadHostConfig(const QString& path) {
             if (ok && v > 0) c.responseTimeoutMs = v;
         }
     }
-    while (c.dataServer.endsWith('/')) c.dataServer.chop(1);
+    for (QString* base : {&c.dataServer, &c.swpc, &c.celestrak, &c.metno})
+        while (base->endsWith('/')) base->chop(1);
     return c;
 }
 
@@ -63,6 +70,15 @@ QString HostConfigText(const HostConfig& c) {
       << "weather_map = " << c.weatherMap << "\n"
       << "forecast_service = " << c.forecastService << "\n"
       << "demo_video = " << c.demoVideo << "\n"
+      << "# Where the Kp forecast, alerts and element sets come from: public (NOAA's\n"
+         "# Space Weather Prediction Center and CelesTrak) or server (data_server above).\n"
+      << "sources = " << c.sources << "\n"
+      << "# Public services (base addresses).\n"
+      << "swpc = " << c.swpc << "\n"
+      << "celestrak = " << c.celestrak << "\n"
+      << "metno = " << c.metno << "\n"
+      << "# A contact address (e-mail or web page) sent with every request; may be empty.\n"
+      << "contact = " << c.contact << "\n"
       << "# Network time-outs in milliseconds.\n"
       << "connect_timeout_ms = " << c.connectTimeoutMs << "\n"
       << "response_timeout_ms = " << c.responseTimeoutMs << "\n";
@@ -75,6 +91,20 @@ bool EnsureHostConfig(const QString& path) {
     if (!f.open(QIODevice::WriteOnly)) return false;
     f.write(HostConfigText(HostConfig{}).toUtf8());
     return f.commit();
+}
+
+bool WriteHostConfig(const QString& path, const HostConfig& c, QString* error) {
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly)) {
+        if (error) *error = f.errorString();
+        return false;
+    }
+    f.write(HostConfigText(c).toUtf8());
+    if (!f.commit()) {
+        if (error) *error = f.errorString();
+        return false;
+    }
+    return true;
 }
 
 }  // namespace velmora

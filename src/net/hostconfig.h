@@ -19,8 +19,19 @@ struct HostConfig {
     QString weatherMap = "https://www.yr.no";
     QString forecastService = "https://www.swpc.noaa.gov";
     QString demoVideo = "https://video.invalid";  // set to the demonstration video
+    // Where the Kp forecast, alerts and element sets come from: "public"
+    // (the public services below) or "server" (the data server above).
+    QString sources = "public";
+    QString swpc = "https://services.swpc.noaa.gov";  // space weather products
+    QString celestrak = "https://celestrak.org";       // element sets (GP data)
+    QString metno = "https://api.met.no";              // point weather forecasts
+    // A contact address (e-mail or web page) sent with every request, as the
+    // public services ask of their users; empty sends none.
+    QString contact;
     int connectTimeoutMs = 5000;
     int responseTimeoutMs = 15000;
+
+    bool UsesPublicSources() const { return sources != "server"; }
 };
 
 extern const char* const kHostConfigFileName;  // "VLMRHOST.txt"
@@ -34,5 +45,8 @@ bool EnsureHostConfig(const QString& path);
 // False for an address no user has set: empty, not a web address, or on a
 // reserved placeholder host ("*.invalid", as the built-in defaults are).
 bool HostConfigured(const QString& address);
+// Replaces the file with the text of `c` through a temporary file and a
+// rename. False (with a reason) when it cannot; the old file is then intact.
+bool WriteHostConfig(const QString& path, const HostConfig& c, QString* error = nullptr);
 
 }  // namespace velmora

@@ -11,8 +11,14 @@ LocationFixResult LocationTracker::LocationSensor1LocationChanged(TStation& stat
                                                                   long double longitude,
                                                                   long double sensorAltitude,
                                                                   bool firstTickDone) {
+    const bool moved = SetMyLocation(stations, latitude, longitude, sensorAltitude);
+    LocationFixResult r = TurnNeedle(latitude, longitude, firstTickDone);
+    r.StationMoved = moved;
+    return r;
+}
+
+LocationFixResult LocationTracker::TurnNeedle(long double latitude, long double longitude, bool firstTickDone) {
     LocationFixResult r;
-    r.StationMoved = SetMyLocation(stations, latitude, longitude, sensorAltitude);
     ++SensorFixCount;
     long double n = 0, e = 0;
     LatLonToUTM(static_cast<int>(Datum), latitude, longitude, n, e, Zone, ZoneLetter);
@@ -28,7 +34,8 @@ LocationFixResult LocationTracker::LocationSensor1LocationChanged(TStation& stat
     // Compare the two bearings across the +-180 seam as well.
     long double diff = std::fmod(std::fabs(c1 - c2), 360.0L);
     if (diff > 180) diff = 360 - diff;
-    if (diff < 10 && firstTickDone) {
+    const long double moved = std::hypot(Easting[2] - Easting[0], Northing[2] - Northing[0]);
+    if (diff < 10 && firstTickDone && moved >= kStandingStill) {
         SensorCourse = c2 < 0 ? c2 + 360 : c2;
         r.Needle = NeedleAction::Show;
         r.Course = SensorCourse;

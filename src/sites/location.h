@@ -27,6 +27,11 @@ public:
                                                      long double longitude,
                                                      long double sensorAltitude,
                                                      bool firstTickDone);
+    // Steps 3 to 7 alone: a fix that only turns the needle (it does not
+    // move "My Location"). Over the last two steps a displacement below
+    // kStandingStill metres counts as standing still and hides the needle.
+    LocationFixResult TurnNeedle(long double latitude, long double longitude, bool firstTickDone);
+    static constexpr long double kStandingStill = 5;
     // The compass calibration click.
     void ResetCourse() { SensorCourse = 0; }
 

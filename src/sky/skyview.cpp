@@ -484,6 +484,7 @@ void SkyView::dialChanged(int value) {
 void SkyView::dialClicked() {
     // Without an orientation sensor the tilt calibration has nothing to
     // take; the horizon stays level.
+    emit compassCalibrated();
 }
 
 // ---- Painting ---------------------------------------------------------------

@@ -105,6 +105,8 @@ signals:
     // A press picked another object, or nothing (the kind picked now:
     // SelectedObjectKind; the star, body or satellite is in selection()).
     void selectionKindChanged(int kind);
+    // The click on the compass (calibration): the course needle turns to 0.
+    void compassCalibrated();
 
 protected:
     void paintEvent(class QPaintEvent*) override;

@@ -5,6 +5,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QTcpServer>
+#include <QDir>
 #include <QTemporaryDir>
 
 #include "net/dataserverclient.h"
@@ -144,4 +145,110 @@ TEST(HostConfig, DefaultsWrittenAndEditsRead) {
     // An existing file is never overwritten by the defaults.
     ASSERT_TRUE(EnsureHostConfig(path));
     EXPECT_EQ(ReadHostConfig(path).dataServer, "http://127.0.0.1:9");
+}
+
+namespace {
+HttpReply GetNow(DataServerClient& client, const QUrl& url, const GetOptions& o = {}) {
+    HttpReply out;
+    bool done = false;
+    QEventLoop loop;
+    client.Get(url, o, [&](const HttpReply& r) {
+        out = r;
+        done = true;
+        loop.quit();
+    });
+    if (!done) loop.exec();
+    return out;
+}
+}  // namespace
+
+TEST(DataServerClient, PlainGetSendsNoProbeAndCarriesHeaders) {
+    test::HttpServer server;
+    server.setBody("/products/x.json?a=1", "[1,2,3]");
+    server.setHeaders("/products/x.json?a=1",
+                      {{"Expires", "Mon, 14 Dec 2026 21:00:00 GMT"}, {"Last-Modified", "Mon, 14 Dec 2026 20:00:00 GMT"}});
+    ClientOptions opts = FastOptions();
+    opts.contact = "someone@example.org";
+    DataServerClient client(server.baseUrl(), opts);
+    GetOptions o;
+    o.headers = {{"If-Modified-Since", "Mon, 14 Dec 2026 19:00:00 GMT"}};
+    const HttpReply r = GetNow(client, QUrl(server.baseUrl() + "/products/x.json?a=1"), o);
+    EXPECT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_EQ(r.status, 200);
+    EXPECT_EQ(r.body, "[1,2,3]");
+    EXPECT_EQ(r.expires, QDateTime(QDate(2026, 12, 14), QTime(21, 0), Qt::UTC));
+    EXPECT_EQ(r.lastModified, QDateTime(QDate(2026, 12, 14), QTime(20, 0), Qt::UTC));
+    ASSERT_EQ(server.requests().size(), 1);  // no index-page probe
+    const test::Request& req = server.requests().front();
+    EXPECT_EQ(req.headers.value("user-agent"), "Velmora/" VELMORA_TEST_VERSION " (someone@example.org)");
+    EXPECT_EQ(req.headers.value("if-modified-since"), "Mon, 14 Dec 2026 19:00:00 GMT");
+}
+
+TEST(DataServerClient, PlainGetFaults) {
+    test::HttpServer server;
+    server.set("/forbidden", {403, "not updated since your last successful download"});
+    server.set("/big", {200, QByteArray(5000, 'x')});
+    server.set("/cut", {200, QByteArray(4000, 'y'), 0, true});
+    server.set("/moved", {301, ""});
+    server.setHeaders("/moved", {{"Location", "http://127.0.0.2:9/elsewhere"}});
+    DataServerClient client(server.baseUrl(), FastOptions());
+
+    HttpReply r = GetNow(client, QUrl(server.baseUrl() + "/forbidden"));
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.status, 403);
+    EXPECT_EQ(r.body, "not updated since your last successful download");
+
+    GetOptions small;
+    small.maxBodyBytes = 1000;
+    r = GetNow(client, QUrl(server.baseUrl() + "/big"), small);
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.tooLarge);
+    EXPECT_TRUE(r.body.isEmpty());
+    r = GetNow(client, QUrl(server.baseUrl() + "/big"));
+    EXPECT_TRUE(r.ok);
+
+    r = GetNow(client, QUrl(server.baseUrl() + "/cut"));
+    EXPECT_FALSE(r.ok);
+
+    GetOptions sameOrigin;
+    sameOrigin.sameOriginRedirectsOnly = true;
+    r = GetNow(client, QUrl(server.baseUrl() + "/moved"), sameOrigin);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.status, 301);
+
+    r = GetNow(client, QUrl("https://services.invalid/products/x.json"));
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(r.error.startsWith("address not configured"));
+    EXPECT_EQ(server.totalHits(), 5);  // the placeholder host was never asked
+}
+
+TEST(HostConfig, SourceKeysReadAndWrittenAtomically) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(kHostConfigFileName);
+    ASSERT_TRUE(EnsureHostConfig(path));
+    HostConfig c = ReadHostConfig(path);
+    EXPECT_TRUE(c.UsesPublicSources());
+    EXPECT_EQ(c.swpc, "https://services.swpc.noaa.gov");
+    EXPECT_EQ(c.celestrak, "https://celestrak.org");
+    EXPECT_EQ(c.metno, "https://api.met.no");
+
+    c.sources = "server";
+    c.swpc = "http://127.0.0.1:8000/";
+    QString error;
+    ASSERT_TRUE(WriteHostConfig(path, c, &error)) << error.toStdString();
+    HostConfig back = ReadHostConfig(path);
+    EXPECT_FALSE(back.UsesPublicSources());
+    EXPECT_EQ(back.swpc, "http://127.0.0.1:8000");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 1);  // no temporary left behind
+
+    // An unknown choice keeps the default.
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write("sources = somewhere\n");
+    f.close();
+    EXPECT_TRUE(ReadHostConfig(path).UsesPublicSources());
+
+    EXPECT_FALSE(WriteHostConfig(dir.filePath("missing/folder/VLMRHOST.txt"), c, &error));
+    EXPECT_FALSE(error.isEmpty());
 }

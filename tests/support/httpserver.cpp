@@ -43,10 +43,18 @@ void HttpServer::onReadable(QTcpSocket* s) {
         if (end < 0) break;
         const QByteArray head = buf.left(end);
         buf.remove(0, end + 4);
-        const QList<QByteArray> words = head.split('\n').value(0).trimmed().split(' ');
+        const QList<QByteArray> lines = head.split('\n');
+        const QList<QByteArray> words = lines.value(0).trimmed().split(' ');
         const QString path = words.size() >= 2 ? QString::fromLatin1(words[1]) : QString("/");
         hits_[path] += 1;
         log_ << path;
+        Request req;
+        req.path = path;
+        for (int i = 1; i < lines.size(); ++i) {
+            const int colon = lines[i].indexOf(':');
+            if (colon > 0) req.headers[lines[i].left(colon).trimmed().toLower()] = lines[i].mid(colon + 1).trimmed();
+        }
+        requests_ << req;
         answer(s, path);
     }
     s->setProperty("buffer", buf);
@@ -54,8 +62,9 @@ void HttpServer::onReadable(QTcpSocket* s) {
 
 void HttpServer::answer(QTcpSocket* s, const QString& path) {
     const Route route = routes_.value(path, Route{404, "not found"});
+    const Headers extra = headers_.value(path);
     QPointer<QTcpSocket> sock(s);
-    auto send = [sock, route] {
+    auto send = [sock, route, extra] {
         if (!sock) return;
         if (route.drop) {
             sock->abort();
@@ -66,6 +75,7 @@ void HttpServer::answer(QTcpSocket* s, const QString& path) {
                          "Content-Type: text/plain\r\n" +
                          "Content-Length: " + QByteArray::number(route.body.size()) + "\r\n";
         if (route.cutShort) out += "Connection: close\r\n";
+        for (const auto& h : extra) out += h.first + ": " + h.second + "\r\n";
         out += "\r\n";
         out += route.cutShort ? route.body.left(route.body.size() / 2) : route.body;
         sock->write(out);

@@ -6,6 +6,8 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QList>
+#include <QPair>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -23,6 +25,14 @@ struct Route {
     bool drop = false;       // close the connection without answering
 };
 
+using Headers = QList<QPair<QByteArray, QByteArray>>;
+
+// One request as the server read it.
+struct Request {
+    QString path;                          // with the query, as sent
+    QHash<QByteArray, QByteArray> headers; // names in lower case
+};
+
 class HttpServer : public QObject {
     Q_OBJECT
 public:
@@ -35,12 +45,17 @@ public:
     // Paths as requested, e.g. "/index.html". Unknown paths answer 404.
     void set(const QString& path, const Route& route);
     void setBody(const QString& path, const QByteArray& body) { set(path, Route{200, body}); }
+    // Extra response headers of a path, e.g. {"Expires", "Mon, 14 Dec 2026
+    // 21:00:00 GMT"}, or {"Location", "http://elsewhere/"} with a 3xx status.
+    void setHeaders(const QString& path, const Headers& headers) { headers_[path] = headers; }
     // The usual probe page.
     void serveIndex() { setBody("/index.html", "<html>ok</html>"); }
 
     int hits(const QString& path) const { return hits_.value(path); }
     int totalHits() const;
     QStringList requested() const { return log_; }
+    // Every request in order, with its headers.
+    const QList<Request>& requests() const { return requests_; }
 
 private:
     void onConnection();
@@ -51,6 +66,8 @@ private:
     QHash<QString, Route> routes_;
     QHash<QString, int> hits_;
     QStringList log_;
+    QList<Request> requests_;
+    QHash<QString, Headers> headers_;
 };
 
 }  // namespace velmora::test
