@@ -23,6 +23,7 @@
 #include "app/qtdatetime.h"
 #include "app/satellitecontroller.h"
 #include "app/selection.h"
+#include "app/statuslog.h"
 #include "app/tabs.h"
 #include "astro/bodies.h"
 #include "astro/timescales.h"
@@ -411,17 +412,23 @@ TEST_F(FaultsTest, TransferScriptWithoutRunBitIsReported) {
     script.close();
     script.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
 
+    // The status lines are shared with other news; the activity log keeps each.
+    const QString log = File("activity.log");
+    ASSERT_TRUE(OpenStatusLog(log));
     MainWindow w([&] { return clock; });
     Start(w);
     w.findChild<QToolButton*>("GetKpButton")->click();
     PumpUntil([&] { return w.Kp().ForecastValid; });
     ASSERT_TRUE(w.Kp().ForecastValid);
     w.Image24DblClick();
-    bool reported = false;
-    for (int k = 0; k < 12 && !reported; ++k) {
+    auto logged = [&log] {
+        QFile f(log);
+        return f.open(QIODevice::ReadOnly) && f.readAll().contains(" status Transfer.sh is not executable (chmod +x)\n");
+    };
+    for (int k = 0; k < 12 && !logged(); ++k) {
         clock += 15.0 / 86400;
         Ticks(w, 1);
-        reported = Text(w, "Text1") == "Transfer.sh is not executable (chmod +x)";
     }
-    EXPECT_TRUE(reported) << Text(w, "Text1").toStdString();
+    CloseStatusLog();
+    EXPECT_TRUE(logged());
 }
