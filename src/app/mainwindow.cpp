@@ -18,6 +18,7 @@
 #include <QScreen>
 #include <QShowEvent>
 #include <QSlider>
+#include <QSpinBox>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QThread>
@@ -38,6 +39,10 @@
 #include "app/appevents.h"
 #include "app/datafolder.h"
 #include "app/forecastcontroller.h"
+#include "app/notifier.h"
+#include "app/tonightcontroller.h"
+#include "common/keyvaluefile.h"
+#include "spaceweather/tonightstrip.h"
 #include "app/kpgaugewidget.h"
 #include "app/locationcontroller.h"
 #include "app/locationsensor.h"
@@ -163,6 +168,10 @@ MainWindow::MainWindow(TickEngine::Clock clock, QWidget* parent)
     client_ = new DataServerClient(hosts_.dataServer, net, this);
     forecastCtl_ = new ForecastController(kp_, *client_, DataFolder() + "/VLMRFCST.txt",
                                           [this] { return engine_.Now(); }, this);
+    notifier_ = MakeDesktopNotifier(this);
+    tonight_ = new TonightController(*client_, hosts_, *notifier_, DataFolder() + "/" + kWindowStateFileName,
+                                     [this] { return engine_.Now(); }, this);
+    ConnectTonight();
     satellites_ = new SatellitePanel(*client_, DataFolder(), [this] { return engine_.Now(); });
     selection_ = new Selection(this);
     connect(selection_, &Selection::changed, this, &MainWindow::ApplySelection);
@@ -170,6 +179,7 @@ MainWindow::MainWindow(TickEngine::Clock clock, QWidget* parent)
     satellites_->InfoHost = hosts_.satelliteInfo;
     // Without a configured video address the video button has nothing to open.
     info_->videoButton()->setVisible(HostConfigured(hosts_.demoVideo));
+    if (hosts_.UsesPublicSources()) satellites_->Controller().UsePublicSource(hosts_.celestrak);
     if (auto* adv = qobject_cast<QVBoxLayout*>(settings_->pages()->widget(1)->layout()))
         adv->insertWidget(1, satellites_);
     connect(satellites_, &SatellitePanel::message, this, [this](const QString& text) {
@@ -636,6 +646,7 @@ void MainWindow::HeavyRefresh() {
     MakeOvalIcon();
     MakeOvalSkyImage();
     ShootPaxtonIfEnabled();
+    FeedTonight();
     if (tabs_->currentIndex() == kTabSun) ComputeSunMoonDay();
     if (tabs_->currentIndex() == kTabSky) MakePerezAllskyImage();
     if (tabs_->currentIndex() == kTabGlobe) {
@@ -940,6 +951,13 @@ void MainWindow::MakeOvalsByModel() {
 }
 
 void MainWindow::ShootPaxtonIfEnabled() {
+    if (settings_->showNowcast()->isChecked() && engine_.State().StartupState >= 1) {
+        // The public nowcast on the same sphere, once one has arrived.
+        paxtonMap_ = tonight_->NowcastMap();
+        if (paxtonMap_.isNull()) globe_->globeView()->SetPaxtonVisible(false);
+        else globe_->globeView()->SetPaxtonImage(paxtonMap_, paxtonFade_.TakeFade());
+        return;
+    }
     if (!settings_->showPaxton()->isChecked() || engine_.State().StartupState < 1) {
         paxtonMap_ = QImage();
         globe_->globeView()->SetPaxtonVisible(false);
@@ -1301,7 +1319,7 @@ void MainWindow::MakeSkyView() {
             s.Norad = r.NORADID;
             s.Azimuth = r.Azimuth;
             s.Elevation = r.Elevation;
-            s.Altitude = r.Altitude;
+            s.Altitude = sat::HasPlace(r) ? r.Altitude : 0;  // no place, not drawn
             s.SceneDistance = sat::SatelliteSceneDistance(r);
             skySatellites_.push_back(s);
         }
@@ -1447,25 +1465,28 @@ void MainWindow::Make3DayKpPlot() {
 
 void MainWindow::Image58MouseDown(double x, double y, double w, double h) {
     const int slot = KpPlotSlotAt(KpPlotClickToBitmap(x, y, w, h));
-    if (slot >= 0) {
-        ClockState& s = engine_.State();
-        kp_.CurrentSlot = slot;
-        const TDateTime start = kp_.Forecast.KpTimes[slot];
-        const DateTimeParts p = DecodeDateTime(start);
-        {
-            QSignalBlocker b1(settings_->dateEdit()), b2(settings_->timeEdit()), b3(settings_->dateCheck());
-            settings_->dateEdit()->setDate(QDate(p.year, p.month, p.day));
-            settings_->timeEdit()->setTime(QTime(p.hour, p.minute, p.second));
-            settings_->dateCheck()->setChecked(true);
-        }
-        s.ChosenTime = start;
-        kp_.Kp = kp_.Forecast.KpValues[slot];
-        s.TimeMode = 3;
-        KpIndexChange();
-        engine_.RequestHeavyRefresh();
-        SetTimeSliders(s.ChosenTime);
-    }
+    if (slot >= 0) ChooseForecastTime(slot, kp_.Forecast.KpTimes[slot]);
     Make3DayKpPlot();
+}
+
+void MainWindow::ChooseForecastTime(int slot, TDateTime t) {
+    ClockState& s = engine_.State();
+    if (slot >= 0) {
+        kp_.CurrentSlot = slot;
+        kp_.Kp = kp_.Forecast.KpValues[slot];
+    }
+    const DateTimeParts p = DecodeDateTime(t);
+    {
+        QSignalBlocker b1(settings_->dateEdit()), b2(settings_->timeEdit()), b3(settings_->dateCheck());
+        settings_->dateEdit()->setDate(QDate(p.year, p.month, p.day));
+        settings_->timeEdit()->setTime(QTime(p.hour, p.minute, p.second));
+        settings_->dateCheck()->setChecked(true);
+    }
+    s.ChosenTime = t;
+    s.TimeMode = 3;
+    KpIndexChange();
+    engine_.RequestHeavyRefresh();
+    SetTimeSliders(s.ChosenTime);
 }
 
 void MainWindow::Image68Click() {
@@ -1510,6 +1531,85 @@ void MainWindow::ShowAlertBanner() {
     globe_->stormText()->hide();
     globe_->alertButton()->hide();
     globe_->banner()->Show(QString::fromStdString(AlertBannerText(alerts_)));
+}
+
+// --- tonight ----------------------------------------------------------------
+
+void MainWindow::SetNotifier(std::unique_ptr<Notifier> notifier) {
+    notifier_ = std::move(notifier);
+    tonight_->SetNotifier(*notifier_);
+}
+
+void MainWindow::ConnectTonight() {
+    const int threshold = tonight_->Threshold() ? static_cast<int>(std::lround(*tonight_->Threshold())) : 0;
+    settings_->tonightThreshold()->setValue(threshold);
+    connect(settings_->tonightThreshold(), &QSpinBox::valueChanged, this, [this](int v) {
+        tonight_->SetThreshold(v > 0 ? std::optional<double>(v) : std::nullopt);
+    });
+    connect(settings_->showNowcast(), &QCheckBox::toggled, this, [this](bool on) {
+        if (on) {
+            paxtonFade_.ShowPaxtonChange(true);
+            tonight_->FetchNowcast();
+        }
+        engine_.RequestHeavyRefresh();
+    });
+    connect(tonight_, &TonightController::timelineChanged, this, &MainWindow::ShowTonight);
+    connect(tonight_, &TonightController::nowcastChanged, this, [this] {
+        ShowTonight();
+        if (settings_->showNowcast()->isChecked()) ShootPaxtonIfEnabled();
+    });
+    connect(tonight_, &TonightController::message, this, &MainWindow::ShowStatus);
+    connect(tonight_, &TonightController::showForecastRequested, this, [this] {
+        showNormal();
+        raise();
+        activateWindow();
+        if (tabs_->isTabEnabled(kTabForecast)) tabs_->setCurrentIndex(kTabForecast);
+    });
+    connect(forecast_->tonightStrip(), &PictureView::pressed, this, &MainWindow::TonightStripMouseDown);
+}
+
+void MainWindow::FeedTonight() {
+    TonightInputs in;
+    in.Station = station_.StationName;
+    in.Latitude = static_cast<double>(station_.StationLatitude);
+    in.Longitude = static_cast<double>(station_.StationLongitude);
+    in.Altitude = static_cast<double>(station_.StationAltitude);
+    in.Forecast = kp_.Forecast;
+    if (engine_.State().ManualOverride) in.KpOverride = static_cast<double>(kp_.Kp);
+    in.Model = settings_->ovalModel()->currentIndex() == 1 ? OvalModel::Soraas : OvalModel::Starkov;
+    in.Frame = frame_;
+    tonight_->SetInputs(in);
+    tonight_->OnTick();
+}
+
+void MainWindow::ShowTonight() {
+    const std::vector<TonightHour>& hours = tonight_->Hours();
+    TonightStripInput strip;
+    strip.Hours = hours;
+    strip.LocalOffsetSeconds = QDateTime::currentDateTime().offsetFromUtc();
+    strip.CloudsShown = tonight_->CloudsKnown();
+    const TDateTime chosen = engine_.State().ClockTime;
+    for (std::size_t i = 0; i < hours.size(); ++i)
+        if (chosen >= hours[i].Time && chosen < hours[i].Time + 1.0 / 24) strip.ChosenHour = static_cast<int>(i);
+    forecast_->tonightStrip()->setPicture(MakeTonightStrip(strip));
+    const QString line = tonight_->SummaryLine();
+    for (ViewTab* t : {static_cast<ViewTab*>(globe_), static_cast<ViewTab*>(sky_tab_)}) {
+        t->tonightText()->setText(line);
+        t->tonightText()->setToolTip(tonight_->CloudsKnown() ? "Clouds: MET Norway (CC BY 4.0)" : QString());
+        t->tonightText()->setVisible(!line.isEmpty());
+        t->relayout();
+    }
+}
+
+void MainWindow::TonightStripMouseDown(double x, double y, double w, double h) {
+    const QImage& pic = forecast_->tonightStrip()->picture();
+    if (pic.isNull() || w <= 0 || h <= 0) return;
+    const int i = TonightStripHourAt(x / w * pic.width(), y / h * pic.height(),
+                                     static_cast<int>(tonight_->Hours().size()));
+    if (i < 0) return;
+    const TDateTime t = tonight_->Hours()[static_cast<std::size_t>(i)].Time;
+    ChooseForecastTime(Find3DKpIndex(kp_.Forecast, t), t);
+    ShowTonight();
 }
 
 }  // namespace velmora

@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <functional>
+#include <memory>
 #include <QWidget>
 
 #include "app/appstate.h"
@@ -43,6 +44,8 @@ class SettingsTab;
 class SatellitePanel;
 class Selection;
 struct SelectionState;
+class Notifier;
+class TonightController;
 
 // The weather-map page for a position: ".../en/map/weather/78.150,16.040".
 QString WeatherAddress(const QString& host, long double latitude, long double longitude);
@@ -66,6 +69,9 @@ public:
     const KpState& Kp() const { return kp_; }
     const AlertState& Alerts() const { return alerts_; }
     ForecastController& Forecast() { return *forecastCtl_; }
+    TonightController& Tonight() { return *tonight_; }
+    // The one notifier; tests hand in a recording one.
+    void SetNotifier(std::unique_ptr<Notifier> notifier);
     DataServerClient& Client() { return *client_; }
     const HostConfig& Hosts() const { return hosts_; }
     const TStation& Stations() const { return stations_; }
@@ -156,6 +162,13 @@ public:
     void Make3DayKpPlot();
     void Image58MouseDown(double x, double y, double w, double h);
     void Image68Click();
+    // Sets the chosen time (and the Kp of its slot) as a click on the plot does.
+    void ChooseForecastTime(int slot, TDateTime t);
+    // Tonight: the strip, the line on the globe and the sky, the click on an hour.
+    void ConnectTonight();
+    void ShowTonight();
+    void TonightStripMouseDown(double x, double y, double w, double h);
+    void FeedTonight();
 
     // Alerts.
     void Image45Click();
@@ -219,6 +232,8 @@ private:
     HostConfig hosts_;
     DataServerClient* client_;
     ForecastController* forecastCtl_;
+    std::unique_ptr<Notifier> notifier_;
+    TonightController* tonight_ = nullptr;
     bool alertsDisabled_ = false;
 
     TStation stations_;

@@ -15,8 +15,14 @@
 #include <cstdio>
 #include <fstream>
 
+#include <QLabel>
+
+#include "common/keyvaluefile.h"
 #include "net/dataserverclient.h"
+#include "satellites/elementage.h"
 #include "satellites/tlegroups.h"
+#include "sources/celestrak.h"
+#include "sources/omm.h"
 
 // Resources of a static library are registered by name, outside any namespace.
 static void InitSatelliteGroupResources() { Q_INIT_RESOURCE(satgroups); }
@@ -46,7 +52,23 @@ bool ReplaceFile(const std::string& path, const QByteArray& body) {
     return true;
 }
 
+// A group file in either form: OMM (CSV or JSON) or three-line sets.
+sat::SatelliteLoad ReadAnyForm(std::string_view text, const sat::LoadControl& ctl) {
+    if (sources::DetectOmmForm(text) != sources::OmmForm::Unknown) return sources::ReadOmmSatellites(text, ctl);
+    return sat::ReadSatellites(text, ctl);
+}
+
+std::string FileText(const std::string& path, bool& ok) {
+    std::ifstream in(path, std::ios::binary);
+    ok = static_cast<bool>(in);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ok = ok && !in.bad();
+    return text;
+}
+
 }  // namespace
+
+const char* const kElementSetStateFileName = "VLMRGP.txt";
 
 int SatelliteDownloadCode(const FetchResult& r) {
     switch (r.outcome) {
@@ -74,7 +96,38 @@ SatelliteController::~SatelliteController() {
 }
 
 QString SatelliteController::CacheFile() const {
+    if (UsesPublicSource()) {
+        const QString omm = PublicFile(c_.GroupIndex);
+        if (QFileInfo::exists(omm)) return omm;
+    }
     return QString::fromStdString(sat::CacheFileFor(folder_.toStdString(), c_.TleUrl));
+}
+
+QString SatelliteController::PublicFile(int groupIndex) const {
+    QString name = QString::fromLatin1(sat::TleGroups[static_cast<size_t>(std::clamp(groupIndex, 0, sat::kTleGroupCount - 1))].file);
+    name.chop(4);  // ".txt"
+    return folder_ + "/" + name + ".csv";
+}
+
+void SatelliteController::UsePublicSource(const QString& baseUrl) { publicBase_ = baseUrl; }
+
+QString SatelliteController::StateFile() const { return folder_ + "/" + kElementSetStateFileName; }
+
+TDateTime SatelliteController::LastPublicSuccess(int groupIndex) const {
+    const KeyValues kv = ReadKeyValueFile(StateFile().toStdString());
+    const auto it = kv.find(sources::CelestrakStateKey(groupIndex));
+    return it == kv.end() ? 0 : sources::ParseStateTime(it->second);
+}
+
+void SatelliteController::RecordPublicSuccess(int groupIndex) {
+    KeyValues kv = ReadKeyValueFile(StateFile().toStdString());
+    kv[sources::CelestrakStateKey(groupIndex)] = sources::FormatStateTime(now_());
+    std::string error;
+    if (!WriteKeyValueFile(StateFile().toStdString(), kv, &error)) emit status(QString::fromStdString(error));
+}
+
+bool SatelliteController::PublicRequestAllowed() const {
+    return !publicStopped_ && sources::CelestrakMayRequest(LastPublicSuccess(c_.GroupIndex), now_());
 }
 
 std::string SatelliteController::ResourceText(int n) {
@@ -104,7 +157,12 @@ void SatelliteController::GetSatelliteData() {
     TDateTime mtime = 0;
     const bool exists = sat::FileModifiedUtc(path.toStdString(), mtime);
     switch (sat::GetSatelliteDataAction(exists, mtime, now_(), c_.LastTleDownloadUtc)) {
-        case sat::TleAction::Download: DownloadSatelliteData(); break;
+        case sat::TleAction::Download:
+            // The public service's own rules come first: within two hours of
+            // the last success, or after a refusal, the cache is loaded.
+            if (UsesPublicSource() && !PublicRequestAllowed()) LoadSatellites(false, path);
+            else DownloadSatelliteData();
+            break;
         case sat::TleAction::Load: LoadSatellites(false, path); break;
         case sat::TleAction::Nothing: break;
     }
@@ -112,8 +170,16 @@ void SatelliteController::GetSatelliteData() {
 
 void SatelliteController::GetSatelliteDataNow() {
     emit message(sat::kLoadSatellitesText);
-    if (sat::GetSatelliteDataNowAction(QFileInfo::exists(CacheFile())) == sat::TleAction::Download)
-        DownloadSatelliteData();
+    if (sat::GetSatelliteDataNowAction(QFileInfo::exists(CacheFile())) != sat::TleAction::Download) return;
+    if (UsesPublicSource() && publicStopped_) {
+        emit message("Element-set service stopped for this run");
+        return;
+    }
+    if (UsesPublicSource() && !PublicRequestAllowed()) {
+        emit message("Fetched less than two hours ago; the service allows one request per group every two hours");
+        return;
+    }
+    DownloadSatelliteData();
 }
 
 void SatelliteController::RunThread(std::function<void()> work) {
@@ -127,7 +193,57 @@ void SatelliteController::RunThread(std::function<void()> work) {
     t->start();
 }
 
+void SatelliteController::DownloadPublic() {
+    const unsigned serial = ++serial_;
+    const int group = c_.GroupIndex;
+    const QString target = PublicFile(group);
+    const QUrl url(QString::fromStdString(sources::CelestrakGpUrl(publicBase_.toStdString(), group)));
+    ++downloadsRunning_;
+    GetOptions o;
+    o.sameOriginRedirectsOnly = true;
+    QPointer<SatelliteController> self(this);
+    client_.Get(url, o, [self, serial, group, target](const HttpReply& r) {
+        if (!self) return;
+        --self->downloadsRunning_;
+        self->PublicAnswer(serial, group, target, r);
+    });
+}
+
+void SatelliteController::PublicAnswer(unsigned serial, int group, const QString& target, const HttpReply& r) {
+    const std::string_view body(r.body.constData(), static_cast<size_t>(r.body.size()));
+    switch (sources::ClassifyGpAnswer(r.status, body)) {
+        case sources::GpAnswer::Data:
+            if (!r.ok) {
+                DownloadFailed(serial, CacheFile(), r.error);
+                return;
+            }
+            // Read on a worker; only a table of at least one set replaces the cache.
+            StartLoad(true, target, std::make_shared<QByteArray>(r.body), serial, true, group);
+            return;
+        case sources::GpAnswer::NotUpdated:
+            RecordPublicSuccess(group);
+            if (serial != serial_) return;
+            emit message(sources::kSatellitesUpToDateText);
+            StartLoad(false, CacheFile(), nullptr, serial, false);
+            return;
+        case sources::GpAnswer::Refused:
+            break;
+    }
+    if (r.status > 0 && !publicStopped_) {
+        // Any other answer: no more requests to the service in this run.
+        publicStopped_ = true;
+        const QString detail = QString::fromUtf8(r.body.left(200)).section('\n', 0, 0).trimmed();
+        emit serviceStopped(QString::fromStdString(sources::CelestrakStoppedText(r.status, detail.toStdString())));
+    }
+    DownloadFailed(serial, CacheFile(), r.status > 0 ? QString("answer %1").arg(r.status) : r.error);
+}
+
 void SatelliteController::DownloadSatelliteData() {
+    if (UsesPublicSource()) {
+        if (PublicRequestAllowed()) DownloadPublic();
+        else LoadSatellites(false, CacheFile());
+        return;
+    }
     const unsigned serial = ++serial_;
     const QString path = CacheFile();
     const QString url = QString::fromStdString(c_.TleUrl);
@@ -146,10 +262,12 @@ void SatelliteController::DownloadSatelliteData() {
     });
 }
 
-void SatelliteController::DownloadFailed(unsigned serial, const QString& path) {
+void SatelliteController::DownloadFailed(unsigned serial, const QString& path, const QString& reason) {
     if (serial != serial_) return;  // a newer request took over
-    emit status(sat::kFailedLoadingText);
-    emit message(sat::kFailedLoadingText);
+    const QString text = reason.isEmpty() ? QString(sat::kFailedLoadingText)
+                                          : QString("%1 (%2)").arg(sat::kFailedLoadingText, reason);
+    emit status(text);
+    emit message(text);
     if (QFileInfo::exists(path)) StartLoad(false, path, nullptr, serial, false);
 }
 
@@ -158,7 +276,7 @@ void SatelliteController::LoadSatellites(bool updated, const QString& path) {
 }
 
 void SatelliteController::StartLoad(bool updated, const QString& path, std::shared_ptr<QByteArray> body,
-                                    unsigned serial, bool fromDownload) {
+                                    unsigned serial, bool fromDownload, int publicGroup) {
     // An overtaken download is still read and, when complete, saved as its
     // group's cache file; only the newest request is applied.
     const bool current = serial == serial_;
@@ -174,7 +292,7 @@ void SatelliteController::StartLoad(bool updated, const QString& path, std::shar
     // results are queued to it and checked again on the main thread.
     SatelliteController* me = this;
     const TDateTime primeAt = now_();
-    RunThread([me, cancel, body, path, serial, updated, fromDownload, primeAt] {
+    RunThread([me, cancel, body, path, serial, updated, fromDownload, primeAt, publicGroup] {
         sat::LoadControl ctl;
         ctl.cancel = cancel.get();
         ctl.progress = [me](int done, int total) {
@@ -185,30 +303,44 @@ void SatelliteController::StartLoad(bool updated, const QString& path, std::shar
         sat::SatelliteLoad load;
         bool saved = false;
         if (body) {
-            load = sat::ReadSatellites(std::string_view(body->constData(), static_cast<size_t>(body->size())), ctl);
+            const std::string_view text(body->constData(), static_cast<size_t>(body->size()));
+            // The service answers in OMM form only; the data server in either.
+            load = publicGroup >= 0 ? sources::ReadOmmSatellites(text, ctl) : ReadAnyForm(text, ctl);
+            // The service's answer must hold at least one set to replace the cache.
+            if (load.ok && publicGroup >= 0 && load.list.empty()) {
+                load.ok = false;
+                load.error = "no element sets in the answer";
+            }
             if (load.ok) saved = ReplaceFile(path.toStdString(), *body);
         } else {
-            load = sat::ReadSatelliteFile(path.toStdString(), ctl);
+            bool read = false;
+            const std::string text = FileText(path.toStdString(), read);
+            if (read) load = ReadAnyForm(text, ctl);
+            else load.error = "cannot read " + path.toStdString();
         }
         // Resonant sets far from their epoch would otherwise integrate
         // years of steps on the first tick, on the main thread.
         if (load.ok) sat::PrimeResonance(load.list, primeAt, cancel.get());
         auto shared = std::make_shared<sat::SatelliteLoad>(std::move(load));
-        QMetaObject::invokeMethod(me, [me, serial, updated, fromDownload, saved, shared, path] {
-            me->FinishLoad(serial, updated, fromDownload, saved, std::move(*shared), path);
+        QMetaObject::invokeMethod(me, [me, serial, updated, fromDownload, saved, shared, path, publicGroup] {
+            me->FinishLoad(serial, updated, fromDownload, saved, std::move(*shared), path, publicGroup);
         }, Qt::QueuedConnection);
     });
 }
 
 void SatelliteController::FinishLoad(unsigned serial, bool updated, bool fromDownload, bool savedOk,
-                                     sat::SatelliteLoad load, const QString& path) {
+                                     sat::SatelliteLoad load, const QString& path, int publicGroup) {
     --loadsRunning_;
-    if (fromDownload && savedOk) c_.LastTleDownloadUtc = now_();
+    if (fromDownload && savedOk) {
+        c_.LastTleDownloadUtc = now_();
+        if (publicGroup >= 0) RecordPublicSuccess(publicGroup);
+    }
     if (serial != serial_ || load.cancelled) return;  // superseded
     if (fromDownload && !savedOk) {
         // The downloaded text is not a complete group (or could not be
         // saved): the cached file stays and is loaded instead.
-        DownloadFailed(serial, path);
+        if (publicGroup >= 0) DownloadFailed(serial, CacheFile(), QString::fromStdString(load.error));
+        else DownloadFailed(serial, path);
         return;
     }
     Apply(std::move(load), updated);
@@ -267,6 +399,10 @@ SatellitePanel::SatellitePanel(DataServerClient& client, QString cacheFolder, Sa
     gotoSat_->setText("Go to satellite");
     gotoSat_->hide();
 
+    age_ = new QLabel;
+    age_->setObjectName("SatelliteAge");
+    age_->setWordWrap(true);
+
     auto* form = new QFormLayout(this);
     auto* groupRow = new QHBoxLayout;
     groupRow->addWidget(comboTle_, 1);
@@ -279,6 +415,7 @@ SatellitePanel::SatellitePanel(DataServerClient& client, QString cacheFolder, Sa
     checks->addStretch(1);
     checks->addWidget(gotoSat_);
     form->addRow(checks);
+    form->addRow(age_);
 
     connect(comboTle_, &QComboBox::currentIndexChanged, this,
             [this](int index) { ctl_->ComboBoxTLEChange(index, started_); });
@@ -293,6 +430,7 @@ SatellitePanel::SatellitePanel(DataServerClient& client, QString cacheFolder, Sa
     connect(showAll_, &QCheckBox::toggled, this, &SatellitePanel::ShowAllSatellitesChange);
     connect(gotoSat_, &QToolButton::clicked, this, [this] { GotoSatClick(lastTick_); });
     connect(ctl_, &SatelliteController::message, this, &SatellitePanel::message);
+    connect(ctl_, &SatelliteController::serviceStopped, this, &SatellitePanel::settingsMessage);
     connect(ctl_, &SatelliteController::status, this, &SatellitePanel::status);
     connect(ctl_, &SatelliteController::progress, this, [this](int done, int total) {
         if (total > 0) emit message(QString("%1 %2%").arg(sat::kLoadSatellitesText).arg(100 * done / total));
@@ -359,7 +497,26 @@ void SatellitePanel::FillSatelliteCombo() {
     comboTle_->setEnabled(true);
 }
 
+// Ages count to the time the views show (the clock), or to now before the first tick.
+TDateTime SatellitePanel::AgeReference() const { return lastTick_ != 0 ? lastTick_ : ctl_->Now(); }
+
+QString SatellitePanel::AgeText() const {
+    return QString::fromStdString(sat::ElementAgeText(sat::GroupEpochRange(catalogue_.SatelliteList), AgeReference()));
+}
+
+bool SatellitePanel::ElementsUnreliable() const {
+    return sat::ElementsUnreliable(sat::GroupEpochRange(catalogue_.SatelliteList), AgeReference());
+}
+
+void SatellitePanel::ShowAge() {
+    const QString text = AgeText();
+    const bool unreliable = ElementsUnreliable();
+    age_->setText(unreliable ? text + "\n" + sat::kUnreliableText : text);
+    age_->setStyleSheet(unreliable ? "color: #d04030;" : QString());
+}
+
 void SatellitePanel::OnLoaded(bool ok) {
+    ShowAge();
     if (!ok) {
         track_->setEnabled(false);
         showAll_->setEnabled(false);
@@ -392,6 +549,8 @@ void SatellitePanel::EveryTick(TDateTime clockTime, double observerLatitude, dou
 }
 
 void SatellitePanel::HeavyRefresh(TDateTime clockTime) {
+    lastTick_ = clockTime;
+    ShowAge();
     if (catalogue_.SatellitesLoaded && track_->isChecked() && !ctl_->OrbitTrack().empty())
         ctl_->ComputeOrbitTrack(clockTime);
 }
@@ -411,7 +570,14 @@ QString SatellitePanel::SatelliteMouseDown(int index, TDateTime clockTime) {
     emit satelliteChosen(index);
     ctl_->ComputeOrbitTrack(clockTime);
     emit satellitesMoved();
-    return QString::fromStdString(sat::SatelliteHintText(*s)).replace('\r', '\n');
+    // The name, the catalogue number, a warning for old element sets, then
+    // altitude and speed.
+    QString hint = QString::fromStdString(sat::SatelliteHintText(*s)).replace('\r', '\n');
+    QString extra = QString("\nNo. %1").arg(s->NORADID);
+    if (ElementsUnreliable()) extra += QString("\n") + sat::kUnreliableText;
+    const qsizetype firstBreak = hint.indexOf('\n');
+    hint.insert(firstBreak < 0 ? hint.size() : firstBreak, extra);
+    return hint;
 }
 
 void SatellitePanel::GotoSatClick(TDateTime clockTime) {

@@ -28,11 +28,17 @@ class QThread;
 class QComboBox;
 class QCheckBox;
 class QToolButton;
+class QLabel;
 
 namespace velmora {
 
 class DataServerClient;
 struct FetchResult;
+struct HttpReply;
+
+// Last successful downloads of the element-set service, per group, in the
+// data folder (kept across restarts for its two-hour rule).
+extern const char* const kElementSetStateFileName;  // "VLMRGP.txt"
 
 // Result code of an element-set download: 0 success, 1 failure of the
 // connection or of the file request, 4 the probe answered 400 or more.
@@ -49,7 +55,22 @@ public:
 
     sat::SatelliteCatalogue& Catalogue() { return c_; }
     const QString& CacheFolder() const { return folder_; }
-    QString CacheFile() const;  // cache file of the current group
+    // Cache file of the current group: with the public service its OMM table
+    // (<group>.csv) once one was downloaded, else the three-line file.
+    QString CacheFile() const;
+
+    // Fetch groups from the public element-set service at `baseUrl` (OMM
+    // CSV by its GP query) instead of the data server. Its rules hold: one
+    // request per group per two hours (across restarts), a 403 "not updated"
+    // answer keeps the cache and counts as success, and any other answer but
+    // 200 stops all requests to it for the rest of the run.
+    void UsePublicSource(const QString& baseUrl);
+    bool UsesPublicSource() const { return !publicBase_.isEmpty(); }
+    TDateTime Now() const { return now_(); }
+    bool PublicSourceStopped() const { return publicStopped_; }
+    QString StateFile() const;
+    // Last successful download of a group from the service (0: never).
+    TDateTime LastPublicSuccess(int groupIndex) const;
 
     // The built-in text of group n - 1 (n = 1..48).
     static std::string ResourceText(int n);
@@ -81,6 +102,7 @@ public:
 
 signals:
     void message(const QString& text);  // the settings page's message line (Label16)
+    void serviceStopped(const QString& text);  // once, when the public service refused
     void status(const QString& text);   // the views' status line (Text1)
     void loadStarted();                 // a load began on the worker
     void progress(int done, int total); // large groups only
@@ -91,10 +113,15 @@ signals:
 private:
     struct Worker;
     void StartLoad(bool updated, const QString& path, std::shared_ptr<QByteArray> body, unsigned serial,
-                   bool fromDownload);
+                   bool fromDownload, int publicGroup = -1);
     void FinishLoad(unsigned serial, bool updated, bool fromDownload, bool savedOk, sat::SatelliteLoad load,
-                    const QString& path);
-    void DownloadFailed(unsigned serial, const QString& path);
+                    const QString& path, int publicGroup);
+    void DownloadFailed(unsigned serial, const QString& path, const QString& reason = {});
+    void DownloadPublic();
+    void PublicAnswer(unsigned serial, int group, const QString& target, const HttpReply& r);
+    bool PublicRequestAllowed() const;
+    void RecordPublicSuccess(int groupIndex);
+    QString PublicFile(int groupIndex) const;
     void Apply(sat::SatelliteLoad&& load, bool updated);
     void RunThread(std::function<void()> work);
 
@@ -109,6 +136,8 @@ private:
     int loadsRunning_ = 0;
     int downloadsRunning_ = 0;
     int loadsApplied_ = 0;
+    QString publicBase_;
+    bool publicStopped_ = false;
 };
 
 // The satellite controls of the settings tab's advanced page with what
@@ -146,6 +175,10 @@ public:
     QString InfoHost;             // base address of the satellite-information pages
     int SelectedObjectKind = -1;  // -1 nothing, 1 star, 2 body, 3 satellite
     bool FollowSatellite = false;
+    // "elements from ..., N days old" of the loaded group, and whether the
+    // newest set is too old for positions to be trusted.
+    QString AgeText() const;
+    bool ElementsUnreliable() const;
 
     // First tick: installs the built-in groups; the controls act from now on.
     void InitializeSatellites();
@@ -191,6 +224,9 @@ private:
     QCheckBox* showAll_;
     QToolButton* tleButton_;
     QToolButton* gotoSat_;
+    QLabel* age_;
+    void ShowAge();
+    TDateTime AgeReference() const;
     bool started_ = false;  // the first tick has run
     TDateTime lastTick_ = 0;
 };

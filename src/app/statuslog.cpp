@@ -41,6 +41,7 @@ struct Watched {
 constexpr Watched kWatched[] = {
     {"Text1", "globe-status"}, {"RecText5", "sky-status"}, {"Label11", "message"},
     {"Label16", "advanced"},   {"Text5", "kp"},           {"Text2", "station"},
+    {"SatelliteAge", "satellite-age"},
 };
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QStackedWidget>
 #include <QTextBrowser>
 #include <QTimeEdit>
@@ -176,6 +177,11 @@ ForecastTab::ForecastTab(QWidget* parent) : QWidget(parent) {
     plot_->setCursor(Qt::PointingHandCursor);
     plot_->setToolTip("Click a bar to show that time everywhere");
     l->addWidget(plot_, 1);
+    tonight_ = new PictureView("ImageTonight");
+    tonight_->setCursor(Qt::PointingHandCursor);
+    tonight_->setToolTip("Aurora chance at the station, hour by hour: click an hour to show that time everywhere");
+    tonight_->setFixedHeight(190);
+    l->addWidget(tonight_);
 }
 
 InfoTab::InfoTab(QWidget* parent) : QWidget(parent) {
@@ -294,6 +300,20 @@ SettingsTab::SettingsTab(QWidget* parent) : QWidget(parent) {
     mform->addRow("Oval model", comboOvals_);
     mform->addRow("CGM epoch", magEpoch_);
     mform->addRow(showPaxton_);
+    showNowcast_ = new QCheckBox("Public nowcast (OVATION)");
+    showNowcast_->setObjectName("ShowNowcast");
+    showNowcast_->setToolTip("The forecasting service's aurora nowcast on the globe (every 30 minutes)");
+    mform->addRow(showNowcast_);
+    // One or the other on the intensity sphere.
+    connect(showPaxton_, &QCheckBox::toggled, this, [this](bool on) { if (on) showNowcast_->setChecked(false); });
+    connect(showNowcast_, &QCheckBox::toggled, this, [this](bool on) { if (on) showPaxton_->setChecked(false); });
+    tonightThreshold_ = new QSpinBox;
+    tonightThreshold_->setObjectName("TonightThreshold");
+    tonightThreshold_->setRange(0, 100);
+    tonightThreshold_->setSuffix(" %");
+    tonightThreshold_->setSpecialValueText("off");
+    tonightThreshold_->setToolTip("A desktop notification when tonight's best chance at the station reaches this");
+    mform->addRow("Notify tonight at", tonightThreshold_);
     v2->addWidget(models);
     auto* skyBox = new QGroupBox("Sky");
     auto* sform = new QFormLayout(skyBox);

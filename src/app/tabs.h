@@ -9,6 +9,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QSpinBox;
 class QToolButton;
 class QVBoxLayout;
 class QTextBrowser;
@@ -120,9 +121,12 @@ public:
     explicit ForecastTab(QWidget* parent = nullptr);
     PictureView* plot() const { return plot_; }
     QToolButton* webButton() const { return web_; }
+    // The hour-by-hour chance at the station ("ImageTonight").
+    PictureView* tonightStrip() const { return tonight_; }
 
 private:
     PictureView* plot_;
+    PictureView* tonight_;
     QToolButton* web_;
 };
 
@@ -161,6 +165,10 @@ public:
     QComboBox* ovalModel() const { return comboOvals_; }   // ComboBoxOvals
     QComboBox* magEpoch() const { return magEpoch_; }      // MagEpoch
     QCheckBox* showPaxton() const { return showPaxton_; }        // "Zhang Paxton (2008)"
+    // The public nowcast on the same sphere; exclusive with showPaxton.
+    QCheckBox* showNowcast() const { return showNowcast_; }      // "ShowNowcast"
+    // Notification threshold of the tonight chance, 0 = off ("TonightThreshold").
+    QSpinBox* tonightThreshold() const { return tonightThreshold_; }
     QComboBox* asterismChooser() const { return asterism_; }     // ComboBoxAsterism
     QLabel* asterismInfo() const { return asterismInfo_; }       // figure "Name / English name"
     QComboBox* rocketChooser() const { return comboRockets_; }   // ComboBoxRockets
@@ -191,6 +199,8 @@ private:
     QComboBox* comboOvals_;
     QComboBox* magEpoch_;
     QCheckBox* showPaxton_;
+    QCheckBox* showNowcast_;
+    QSpinBox* tonightThreshold_;
     QComboBox* comboRockets_;
     QCheckBox* checkRockets_;
     QVBoxLayout* page1Layout_;

@@ -28,6 +28,9 @@ ViewTab::ViewTab(const ViewTabNames& n, QWidget* parent) : QWidget(parent) {
     status_ = MakeOverlayText(this, n.status, 9);
     station_->hide();
     storm_->hide();
+    tonight_ = MakeOverlayText(this, "TonightLine", 10);
+    tonight_->setWordWrap(true);
+    tonight_->hide();
 
     timeBar_ = new QWidget(this);
     timeBar_->setObjectName(n.timeBar);
@@ -111,13 +114,19 @@ void ViewTab::layoutOverlays() {
     status_->setFixedWidth(w - 2 * m);
     status_->move(m, h - status_->height() - m);
     timeBar_->setGeometry(m, status_->y() - barH - m, w - 2 * m, barH);
+    // Tonight's line just above the time bar, where the globe and the sky leave room.
+    // (clear of the buttons at the right edge and the globe's snapshot button).
+    const int lineW = std::max(80, w - 2 * m - static_cast<int>(60 * factors_.T));
+    tonight_->setFixedWidth(lineW);
+    tonight_->setFixedHeight(tonight_->heightForWidth(lineW));
+    tonight_->move(m, timeBar_->y() - tonight_->height() - static_cast<int>(30 * factors_.T));
     const int g = static_cast<int>(100 * factors_.T);
     gauge_->setFixedSize(g, g);
     gauge_->move(w - g - m, kp_->y() + kp_->height() + m);
     storm_->move((w - storm_->width()) / 2, gauge_->y() + g / 2 + m);
 
     for (QWidget* o : {static_cast<QWidget*>(date_), static_cast<QWidget*>(kp_),
-                       static_cast<QWidget*>(station_), static_cast<QWidget*>(storm_),
+                       static_cast<QWidget*>(station_), static_cast<QWidget*>(storm_), static_cast<QWidget*>(tonight_),
                        static_cast<QWidget*>(status_), timeBar_, static_cast<QWidget*>(gauge_)})
         o->raise();
     layoutExtras();

@@ -42,6 +42,8 @@ public:
     QLabel* kpText() const { return kp_; }
     QLabel* stationText() const { return station_; }
     QLabel* stormText() const { return storm_; }
+    // "Tonight 22–01 UT: 60 % at Tromsø" ("TonightLine"), under the station.
+    QLabel* tonightText() const { return tonight_; }
     QLabel* timeText() const { return time_; }
     QSlider* timeSlider() const { return slider_; }
     QToolButton* nowButton() const { return now_; }
@@ -69,6 +71,7 @@ private:
     QLabel* kp_;
     QLabel* station_;
     QLabel* storm_;
+    QLabel* tonight_;
     QWidget* timeBar_;
     QLabel* time_;
     QSlider* slider_;

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <fstream>
 #include <ostream>
+#include <sstream>
 #include <string>
 
 #include "cli/args.h"
@@ -10,6 +11,7 @@
 #include "satellites/elset.h"
 #include "satellites/sgp4ext.h"
 #include "satellites/sgp4unit.h"
+#include "sources/omm.h"
 
 namespace velmora::cli {
 
@@ -51,10 +53,22 @@ int RunVerification(const std::string& path, sat::gravconsttype grav, std::ostre
     return 0;
 }
 
-// The state of every satellite of a three-line file at one instant.
-int RunAtTime(const std::string& path, TDateTime utc, sat::gravconsttype grav, std::ostream& out) {
+// The sets of a three-line file (tle) or of an OMM table in CSV or JSON form.
+std::vector<sat::NamedElementSet> ReadSets(const std::string& path, bool omm, sat::gravconsttype grav) {
     std::ifstream in = OpenInput(path);
-    const std::vector<sat::NamedElementSet> sets = sat::ReadThreeLineSets(in, grav);
+    if (!omm) return sat::ReadThreeLineSets(in, grav);
+    std::ostringstream text;
+    text << in.rdbuf();
+    try {
+        return sources::ReadOmmElementSets(text.str(), grav);
+    } catch (const sat::ElementSetError& e) {
+        throw sat::ElementSetError(path + ": " + e.what());
+    }
+}
+
+// The state of every satellite of a set file at one instant.
+int RunAtTime(const std::vector<sat::NamedElementSet>& sets, TDateTime utc, sat::gravconsttype grav,
+              std::ostream& out) {
 
     // Whole seconds, as the tracking code works with.
     const DateTimeParts tp = DecodeDateTime(utc);
@@ -81,15 +95,18 @@ int RunAtTime(const std::string& path, TDateTime utc, sat::gravconsttype grav, s
 }
 
 int Propagate(const Words& words, std::ostream& out) {
-    const Args args(words, {"grav", "tle", "utc"});
+    const Args args(words, {"grav", "tle", "omm", "utc"});
     const sat::gravconsttype grav = GravityOption(args);
     try {
-        if (args.Has("tle")) {
+        if (args.Has("tle") && args.Has("omm")) throw UsageError("give --tle FILE or --omm FILE, not both");
+        if (args.Has("tle") || args.Has("omm")) {
             if (!args.Positional().empty())
                 throw UsageError("unexpected argument '" + args.Positional()[0] + "'");
-            return RunAtTime(args.Require("tle"), args.Utc("utc"), grav, out);
+            const bool omm = args.Has("omm");
+            const TDateTime utc = args.Utc("utc");
+            return RunAtTime(ReadSets(args.Require(omm ? "omm" : "tle"), omm, grav), utc, grav, out);
         }
-        if (args.Has("utc")) throw UsageError("--utc needs --tle FILE");
+        if (args.Has("utc")) throw UsageError("--utc needs --tle FILE or --omm FILE");
         if (args.Positional().size() != 1) throw UsageError("expected one verification FILE (or --tle FILE --utc T)");
         return RunVerification(args.Positional()[0], grav, out);
     } catch (const sat::ElementSetError& e) {
@@ -109,6 +126,10 @@ VELMORA_CLI_COMMAND("propagate", &Propagate,
                     "velmora-cli propagate --tle FILE --utc YYYY-MM-DDTHH:MM:SS [--grav ...]\n"
                     "  For each set of a three-line file: '<number> X= Y= Z= VX= VY= VZ= LAT= LON= ALT='\n"
                     "  (TEME km and km/s, sub-satellite point in degrees, altitude in km above\n"
-                    "  the 6378.137 km sphere). Default gravity constants: wgs84.");
+                    "  the 6378.137 km sphere). Default gravity constants: wgs84.\n"
+                    "velmora-cli propagate --omm FILE --utc YYYY-MM-DDTHH:MM:SS [--grav ...]\n"
+                    "  The same for orbit mean-elements messages: a CSV table with a header line\n"
+                    "  of OMM column names, or a JSON array of objects with those keys (the form is\n"
+                    "  detected).");
 
 }  // namespace velmora::cli

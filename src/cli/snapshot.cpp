@@ -14,6 +14,7 @@
 #include "astro/timescales.h"
 #include "cli/args.h"
 #include "cli/commands.h"
+#include "cli/stationname.h"
 #include "common/fileio.h"
 #include "globe/globepicture.h"
 #include "ovals/geomagnetic.h"
@@ -67,20 +68,6 @@ bool SaveJpeg(const QImage& picture, const QString& path) {
     return flat.save(path, "JPG");
 }
 
-// A station name as people type it: without case and accents, so that
-// "Tromsø" and "tromso" find the built-in "Tromso".
-QString NameKey(const std::string& name) {
-    QString folded;
-    for (const QChar c : QString::fromStdString(name).normalized(QString::NormalizationForm_D)) {
-        if (c.category() == QChar::Mark_NonSpacing) continue;
-        if (c == QChar(0x00F8) || c == QChar(0x00D8)) folded += 'o';        // ø Ø
-        else if (c == QChar(0x00E6) || c == QChar(0x00C6)) folded += "ae";  // æ Æ
-        else if (c == QChar(0x00DF)) folded += "ss";                        // ß
-        else folded += c;
-    }
-    return folded.toCaseFolded().trimmed();
-}
-
 int Snapshot(const Words& words, std::ostream& out) {
     const Args args(words, {"out", "station", "utc", "kp", "forecast"});
     if (!args.Positional().empty()) throw UsageError("unexpected argument '" + args.Positional()[0] + "'");
@@ -89,13 +76,7 @@ int Snapshot(const Words& words, std::ostream& out) {
     const double kp = args.Number("kp", 0, 9, 3.0);
 
     TStation stations = DefaultStations();
-    if (const auto name = args.Get("station")) {
-        TStation chosen;
-        for (const Station_rec& s : stations)
-            if (NameKey(s.Name) == NameKey(*name)) chosen.push_back(s);
-        if (chosen.empty()) throw UsageError("no built-in station is called '" + *name + "'");
-        stations = chosen;
-    }
+    if (const auto name = args.Get("station")) stations = {BuiltInStation(*name)};
     KpForecast forecast;
     bool haveForecast = false;
     if (const auto file = args.Get("forecast")) {

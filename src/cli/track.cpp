@@ -9,21 +9,24 @@
 #include "cli/commands.h"
 #include "satellites/catalogue.h"
 #include "satellites/tracking.h"
+#include "sources/omm.h"
 
 namespace velmora::cli {
 
 namespace {
 
 int Track(const Words& words, std::ostream& out) {
-    const Args args(words, {"tle", "utc", "lat", "lon", "alt"});
+    const Args args(words, {"tle", "omm", "utc", "lat", "lon", "alt"});
     if (!args.Positional().empty()) throw UsageError("unexpected argument '" + args.Positional()[0] + "'");
-    const std::string path = args.Require("tle");
+    if (args.Has("tle") && args.Has("omm")) throw UsageError("give --tle FILE or --omm FILE, not both");
+    const bool omm = args.Has("omm");
+    const std::string path = args.Require(omm ? "omm" : "tle");
     const TDateTime utc = args.Utc("utc");
     const double lat = args.Number("lat", -90, 90);
     const double lon = args.Number("lon", -180, 360);
     const double alt = args.Number("alt", -500, 100000, 0.0);
 
-    sat::SatelliteLoad load = sat::ReadSatelliteFile(path);
+    sat::SatelliteLoad load = omm ? sources::ReadOmmSatelliteFile(path) : sat::ReadSatelliteFile(path);
     if (!load.ok) throw UsageError("cannot load '" + path + "': " + load.error);
     sat::SatelliteCatalogue c;
     sat::ApplySatelliteLoad(c, std::move(load), false);
@@ -43,6 +46,8 @@ VELMORA_CLI_COMMAND("track", &Track, "azimuth, elevation and sub-point of every 
                     "  FILE holds three-line element sets (name, line 1, line 2). One line per\n"
                     "  satellite: '<NORADID> AZ=<deg> EL=<deg> LAT=<deg> LON=<deg> ALT=<km> VEL=<km/s>',\n"
                     "  seen from the observer at latitude, longitude (degrees, east positive) and\n"
-                    "  altitude (metres, default 0); the instant is cut to whole seconds.");
+                    "  altitude (metres, default 0); the instant is cut to whole seconds.\n"
+                    "velmora-cli track --omm FILE --utc ... --lat DEG --lon DEG [--alt M]\n"
+                    "  The same for an OMM table in CSV or JSON form (detected).");
 
 }  // namespace velmora::cli

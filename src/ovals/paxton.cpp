@@ -260,6 +260,18 @@ void FillPaxtonMap(const PaxtonInputs& in, std::uint32_t* pixels, int stride) {
         }
 }
 
+void FillNowcastMap(const float* grid, const PaxtonInputs& in, std::uint32_t* pixels, int stride) {
+    const PaxtonSetup s = PreparePaxton(in);
+    for (int row = 0; row < kPaxtonHeight; ++row)
+        for (int col = 0; col < kPaxtonWidth; ++col) {
+            const int lon = (col + 180) % 360, lat = 90 - row;
+            const double v = grid[lon * 181 + lat + 90];
+            const double level = std::clamp(std::nearbyint(v / kNowcastFullIntensity * 255.0), 0.0, 255.0);
+            pixels[std::ptrdiff_t(row) * stride + col] =
+                level > 0 ? IntensityColor(static_cast<int>(level), PaxtonPixelMagnetic(s, col, row).Mlt) : 0u;
+        }
+}
+
 std::vector<std::uint32_t> FillPaxtonMap(const PaxtonInputs& in) {
     std::vector<std::uint32_t> px(std::size_t(kPaxtonWidth) * kPaxtonHeight, 0u);
     FillPaxtonMap(in, px.data(), kPaxtonWidth);

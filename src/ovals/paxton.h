@@ -78,6 +78,15 @@ PaxtonPixelFrame PaxtonPixelMagnetic(const PaxtonSetup& s, int col, int row);
 // The AARRGGBB value of one pixel (0 outside the latitude window).
 std::uint32_t PaxtonPixel(const PaxtonSetup& s, int col, int row);
 
+// The same map painted from a grid of percentages instead of the model:
+// `grid` holds 360 x 181 values, longitude 0..359 east as the outer loop and
+// latitude -90..90 the inner one (the public nowcast's layout). Pixel
+// (col, row) lies on grid point (col - 180, 90 - row); its intensity is the
+// value scaled so that kNowcastFullIntensity percent and more are 255, in
+// the map's colours of its magnetic local time for `in`.
+inline constexpr double kNowcastFullIntensity = 50.0;
+void FillNowcastMap(const float* grid, const PaxtonInputs& in, std::uint32_t* pixels, int stride);
+
 // The whole map, row by row (index row * 360 + col).
 std::vector<std::uint32_t> FillPaxtonMap(const PaxtonInputs& in);
 void FillPaxtonMap(const PaxtonInputs& in, std::uint32_t* pixels, int stride);

@@ -19,13 +19,23 @@ QImage PaxtonImage(const std::vector<std::uint32_t>& pixels) {
     return img;
 }
 
-QImage RenderPaxtonImage(const PaxtonInputs& in) {
+namespace {
+template <class Fill>
+QImage RenderMap(Fill fill) {
     QImage img(kPaxtonWidth, kPaxtonHeight, QImage::Format_ARGB32);
     if (img.isNull()) return img;
     static_assert(sizeof(QRgb) == sizeof(std::uint32_t));
-    FillPaxtonMap(in, reinterpret_cast<std::uint32_t*>(img.bits()),
-                  static_cast<int>(img.bytesPerLine() / 4));
+    fill(reinterpret_cast<std::uint32_t*>(img.bits()), static_cast<int>(img.bytesPerLine() / 4));
     return img;
+}
+}  // namespace
+
+QImage RenderPaxtonImage(const PaxtonInputs& in) {
+    return RenderMap([&](std::uint32_t* px, int stride) { FillPaxtonMap(in, px, stride); });
+}
+
+QImage RenderNowcastImage(const float* grid, const PaxtonInputs& in) {
+    return RenderMap([&](std::uint32_t* px, int stride) { FillNowcastMap(grid, in, px, stride); });
 }
 
 void ShootPaxton(const PaxtonInputs& in, QObject* context,

@@ -35,6 +35,9 @@ QImage PaxtonImage(const std::vector<std::uint32_t>& pixels);
 // hand-back treats as an empty (transparent) map.
 QImage RenderPaxtonImage(const PaxtonInputs& in);
 
+// The public nowcast's grid (see FillNowcastMap) as the same kind of map.
+QImage RenderNowcastImage(const float* grid, const PaxtonInputs& in);
+
 // Starts one background job for `in` and returns at once. When the map is
 // complete, `handBack` runs on the thread of `context` (the main window); if
 // `context` is destroyed first, the result is dropped. Call from the thread

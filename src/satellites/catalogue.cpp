@@ -42,6 +42,18 @@ std::string LoadedMessage(int count, bool updated) {
     return std::to_string(count) + (updated ? " Satellites updated." : " Satellites loaded.");
 }
 
+Satellites_rec MakeSatellite(std::string name, ParsedElementSet&& p, int index) {
+    Satellites_rec s;
+    s.Name = std::move(name);
+    s.NORADID = p.SatRec.SatNum;
+    s.INTCODE = std::move(p.INTCODE);
+    s.index = static_cast<std::int32_t>(index);
+    s.IsTracked = true;
+    s.SatRec = p.SatRec;
+    s.Period = p.Period;
+    return s;
+}
+
 SatelliteLoad ReadSatellites(std::string_view text, const LoadControl& control) {
     SatelliteLoad out;
     const std::vector<std::string_view> lines = Lines(text);
@@ -75,16 +87,8 @@ SatelliteLoad ReadSatellites(std::string_view text, const LoadControl& control) 
             return out;
         }
         try {
-            ParsedElementSet p = ParseElementSet(l1, l2, wgs84_SGP4);
-            Satellites_rec s;
-            s.Name = std::string(name);
-            s.NORADID = p.SatRec.SatNum;
-            s.INTCODE = std::move(p.INTCODE);
-            s.index = static_cast<std::int32_t>(out.list.size());
-            s.IsTracked = true;
-            s.SatRec = p.SatRec;
-            s.Period = p.Period;
-            out.list.push_back(std::move(s));
+            out.list.push_back(MakeSatellite(std::string(name), ParseElementSet(l1, l2, wgs84_SGP4),
+                                             static_cast<int>(out.list.size())));
         } catch (const std::exception& e) {
             out.error = "line " + std::to_string(nameLine) + ": " + e.what();
             return out;

@@ -52,7 +52,12 @@ struct Satellites_rec {
     SatelliteGlobeIcon Body; // the globe icon
     Real X = 0, Y = 0;       // position in the sky picture, written by the sky layer
     bool SkyPlaced = false;  // X, Y hold a position of an earlier sky render
+    bool PropagationFailed = false;  // the last update's elements gave the model no valid state
 };
+
+// A satellite has a place in the views only when its last propagation
+// succeeded and put it above the surface; no other is drawn or listed.
+inline bool HasPlace(const Satellites_rec& s) { return !s.PropagationFailed && s.Altitude > 0; }
 
 using TSatellites = std::vector<Satellites_rec>;
 
@@ -87,6 +92,10 @@ struct SatelliteLoad {
     std::string error;        // why not, with the line number
     TSatellites list;        // the satellites built (up to the failure)
 };
+
+// A tracked satellite at position `index` of its group from a parsed set.
+struct ParsedElementSet;
+Satellites_rec MakeSatellite(std::string name, ParsedElementSet&& p, int index);
 
 // Reads three-line element sets (name line, line 1, line 2; CR LF or LF).
 // Blank lines between sets are skipped. Only the first 68 characters of

@@ -78,50 +78,64 @@ std::string LaunchIdFromDesignator(std::string_view designator) {
     return std::string(Trim(out));
 }
 
-ParsedElementSet ParseElementSet(std::string_view line1In, std::string_view line2In,
-                                 gravconsttype whichconst) {
-    const std::string_view line1 = Head68(line1In);
-    const std::string_view line2 = Head68(line2In);
+ParsedElementSet InitElementSet(const MeanElements& e, gravconsttype whichconst) {
     const GravityConstants& g = GetGravityConstants(whichconst);
+    const Real no = e.revPerDay / kRevPerDayToRadPerMin;
+    if (!(no > 0)) {
+        throw ElementSetError("element set " + std::to_string(e.satnum) +
+                              ": mean motion is not a positive number");
+    }
+    // The epoch is a day of the year, 1.0 up to the end of day 366.
+    if (!(e.epochDays >= 0.0L && e.epochDays < 367.0L)) {
+        throw ElementSetError("element set " + std::to_string(e.satnum) +
+                              ": epoch day is not a day of the year");
+    }
 
     ParsedElementSet p;
     ElSetRec& rec = p.SatRec;
-    const std::int32_t satnum = static_cast<std::int32_t>(ToInt(Columns(line1, 2, 7)));
-    p.INTCODE = LaunchIdFromDesignator(Columns(line1, 10, 18));
-    const int yy = static_cast<int>(ToInt(Columns(line1, 19, 20)));
-    rec.EpochYr = static_cast<std::uint8_t>(yy);
-    rec.EpochDays = ToReal(Columns(line1, 21, 32));
-    rec.NDot = ToReal(Columns(line1, 34, 43));
-    rec.NDDot = ImpliedExponent(Columns(line1, 45, 50), Columns(line1, 51, 52));
-    const Real bstar = ImpliedExponent(Columns(line1, 54, 59), Columns(line1, 60, 61));
-
-    const Real inclo = ToReal(Columns(line2, 9, 16)) * kDegToRad;
-    const Real nodeo = ToReal(Columns(line2, 18, 25)) * kDegToRad;
-    const Real ecco = ToReal(Columns(line2, 27, 33)) / 10000000.0L;
-    const Real argpo = ToReal(Columns(line2, 35, 42)) * kDegToRad;
-    const Real mo = ToReal(Columns(line2, 44, 51)) * kDegToRad;
-    const Real no = ToReal(Columns(line2, 53, 63)) / kRevPerDayToRadPerMin;
-    if (!(no > 0)) {
-        throw ElementSetError("element set " + std::to_string(satnum) +
-                              ": mean motion is not a positive number");
-    }
-
-    // The epoch is a day of the year, 1.0 up to the end of day 366.
-    if (!(rec.EpochDays >= 0.0L && rec.EpochDays < 367.0L)) {
-        throw ElementSetError("element set " + std::to_string(satnum) +
-                              ": epoch day is not a day of the year");
-    }
+    rec.EpochYr = static_cast<std::uint8_t>(((e.epochYear % 100) + 100) % 100);
+    rec.EpochDays = e.epochDays;
+    rec.NDot = e.ndot;
+    rec.NDDot = e.nddot;
+    const Real inclo = e.inclinationDeg * kDegToRad;
+    const Real nodeo = e.nodeDeg * kDegToRad;
+    const Real ecco = e.eccentricity;
+    const Real argpo = e.argPerigeeDeg * kDegToRad;
+    const Real mo = e.meanAnomalyDeg * kDegToRad;
 
     rec.a = Power(no * g.tumin, -2.0L / 3.0L);
     rec.Alta = rec.a * (1.0L + ecco) - 1.0L;
     rec.Altp = rec.a * (1.0L - ecco) - 1.0L;
 
-    const DayOfYearDate d = DayOfYearToDate(EpochFullYear(yy), rec.EpochDays);
+    const DayOfYearDate d = DayOfYearToDate(e.epochYear, rec.EpochDays);
     rec.JDSatEpoch = JulianDayFromDate(d.year, d.month, d.day, d.hour, d.minute, d.second);
     p.Period = kTwoPi / no;
 
-    InitPropagator(whichconst, satnum, rec.JDSatEpoch - 2433281.5L, bstar, ecco, argpo, inclo, mo, no,
+    InitPropagator(whichconst, e.satnum, rec.JDSatEpoch - 2433281.5L, e.bstar, ecco, argpo, inclo, mo, no,
                    nodeo, rec);
+    return p;
+}
+
+ParsedElementSet ParseElementSet(std::string_view line1In, std::string_view line2In,
+                                 gravconsttype whichconst) {
+    const std::string_view line1 = Head68(line1In);
+    const std::string_view line2 = Head68(line2In);
+
+    MeanElements e;
+    e.satnum = static_cast<std::int32_t>(ToInt(Columns(line1, 2, 7)));
+    e.epochYear = EpochFullYear(static_cast<int>(ToInt(Columns(line1, 19, 20))));
+    e.epochDays = ToReal(Columns(line1, 21, 32));
+    e.ndot = ToReal(Columns(line1, 34, 43));
+    e.nddot = ImpliedExponent(Columns(line1, 45, 50), Columns(line1, 51, 52));
+    e.bstar = ImpliedExponent(Columns(line1, 54, 59), Columns(line1, 60, 61));
+    e.inclinationDeg = ToReal(Columns(line2, 9, 16));
+    e.nodeDeg = ToReal(Columns(line2, 18, 25));
+    e.eccentricity = ToReal(Columns(line2, 27, 33)) / 10000000.0L;
+    e.argPerigeeDeg = ToReal(Columns(line2, 35, 42));
+    e.meanAnomalyDeg = ToReal(Columns(line2, 44, 51));
+    e.revPerDay = ToReal(Columns(line2, 53, 63));
+    ParsedElementSet p = InitElementSet(e, whichconst);
+    p.INTCODE = LaunchIdFromDesignator(Columns(line1, 10, 18));
     return p;
 }
 

@@ -30,6 +30,24 @@ struct ParsedElementSet {
     Real Period = 0;     // minutes, from the mean motion as read
 };
 
+// Mean elements in the units both element-set forms write them in (the
+// two-line text and the orbit mean-elements message).
+struct MeanElements {
+    std::int32_t satnum = 0;
+    int epochYear = 2000;     // four-digit year of the epoch
+    Real epochDays = 0;       // day of that year with fraction, 1.0 = 1 January 00:00 UT
+    Real ndot = 0;            // rev/day^2 as written (half the derivative; kept only)
+    Real nddot = 0;           // rev/day^3 as written (kept only)
+    Real bstar = 0;           // 1/Earth radii
+    Real inclinationDeg = 0, nodeDeg = 0, eccentricity = 0, argPerigeeDeg = 0, meanAnomalyDeg = 0;
+    Real revPerDay = 0;       // Kozai mean motion
+};
+
+// Builds and initialises the record from mean elements: the one route from
+// either form into SGP4. Throws ElementSetError when the mean motion is not
+// positive or the epoch day is not a day of the year.
+ParsedElementSet InitElementSet(const MeanElements& e, gravconsttype whichconst);
+
 // Parses lines 1 and 2 (only their first 68 characters count; fields that do
 // not convert read as 0) and initialises the record. Throws ElementSetError
 // when the mean motion reads as 0 or less, which leaves no orbit to compute.

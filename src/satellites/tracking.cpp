@@ -78,12 +78,14 @@ namespace {
 // Propagates a copy of the stored record to Julian date `jd`; only the
 // resonance integrator's position goes back into the record, so the next
 // call resumes from it instead of integrating again from epoch.
-void PropagateKeepingResonance(Satellites_rec& s, Real jd, Vector& r, Vector& v) {
+// Returns the propagation's error code.
+std::int32_t PropagateKeepingResonance(Satellites_rec& s, Real jd, Vector& r, Vector& v) {
     ElSetRec copy = s.SatRec;
     Propagate(wgs84_SGP4, copy, (jd - copy.JDSatEpoch) * 1440.0L, r, v);
     s.SatRec.Atime = copy.Atime;
     s.SatRec.Xli = copy.Xli;
     s.SatRec.Xni = copy.Xni;
+    return copy.Error;
 }
 
 }  // namespace
@@ -132,7 +134,7 @@ UpdateOutcome UpdateSatellites(SatelliteCatalogue& c, TDateTime t, Real latitude
         icon.Pickable = false;
 
         Vector r, v;
-        PropagateKeepingResonance(s, jd, r, v);
+        const std::int32_t error = PropagateKeepingResonance(s, jd, r, v);
         s.Velocity = v.mag;
 
         // Topocentric south, east, zenith.
@@ -166,6 +168,7 @@ UpdateOutcome UpdateSatellites(SatelliteCatalogue& c, TDateTime t, Real latitude
         }
 
         s.Altitude = r.mag - kEarthRadiusKm;
+        s.PropagationFailed = error != kSgp4Ok;
         s.Latitude = sp.lat;
         s.Longitude = sp.lon;
 
@@ -173,7 +176,7 @@ UpdateOutcome UpdateSatellites(SatelliteCatalogue& c, TDateTime t, Real latitude
         icon.RotationY = static_cast<float>(270.0L - sp.lon);
         icon.RotationZ = static_cast<float>(180.0L - s.Bearing);
 
-        if (s.Altitude > 0) {
+        if (HasPlace(s)) {
             const ScenePoint p = GeoToScene(sp.lat, sp.lon, SceneRadiusFor(s.Altitude));
             icon.X = static_cast<float>(p.X);
             icon.Y = static_cast<float>(p.Y);
@@ -185,8 +188,8 @@ UpdateOutcome UpdateSatellites(SatelliteCatalogue& c, TDateTime t, Real latitude
         }
 
         if (kindIsSatellite && s.index == c.SelectedSatellite) {
-            icon.Visible = true;
-            icon.Pickable = true;
+            // Highlighted, but drawn only where it has a place above the ground.
+            icon.Visible = icon.Pickable = HasPlace(s);
             icon.Color = kSatelliteSelected;
             icon.Opacity = 0.8f;
             out.selectedFound = true;
@@ -278,7 +281,7 @@ void HideAllSatelliteBodies(TSatellites& list) {
 }
 
 void SetSatellitesPickable(TSatellites& list, bool flag) {
-    for (Satellites_rec& s : list) s.Body.Pickable = flag && s.Altitude > 0;
+    for (Satellites_rec& s : list) s.Body.Pickable = flag && HasPlace(s);
 }
 
 std::string SatelliteHintText(const Satellites_rec& s) {
@@ -335,7 +338,7 @@ std::vector<SkySatelliteMark> UpdateSkySatellites(SatelliteCatalogue& c, const S
     std::vector<SkySatelliteMark> marks;
     if (!c.SatellitesLoaded) return marks;
     for (Satellites_rec& s : c.SatelliteList) {
-        if (!(s.Altitude > 0)) continue;
+        if (!HasPlace(s)) continue;
         double x = 0, y = 0;
         if (!project(s.Azimuth, s.Elevation, x, y)) continue;
         if (s.SkyPlaced && x != static_cast<double>(s.X) && y != static_cast<double>(s.Y)) {
@@ -366,7 +369,7 @@ std::vector<SkySatelliteMark> UpdateSkySatellites(SatelliteCatalogue& c, const S
 int SatelliteAtSkyPoint(const TSatellites& list, double px, double py, double tolerance,
                         bool aboveHorizonOnly) {
     for (const Satellites_rec& s : list) {
-        if (!s.SkyPlaced || !(s.Altitude > 0)) continue;
+        if (!s.SkyPlaced || !HasPlace(s)) continue;
         if (aboveHorizonOnly && !(s.Elevation > 0)) continue;
         if (std::fabs(static_cast<double>(s.X) - px) <= tolerance &&
             std::fabs(static_cast<double>(s.Y) - py) <= tolerance)

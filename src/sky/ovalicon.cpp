@@ -27,7 +27,84 @@ QPointF IconPoint(double az, double el) {
     return {s.x, s.y};
 }
 
+QPolygonF IconDisc() {
+    QPolygonF disc;
+    for (int a = 0; a < 360; a += 10) disc << IconPoint(a, 0);
+    return disc;
+}
+
+void DrawIconRim(QPainter& p) {
+    p.setOpacity(1.0);
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(QColor::fromRgba(0xFFFFFFFF), 6));
+    p.drawPolygon(IconDisc());
+}
+
 }  // namespace
+
+bool DrawIconOval(QPainter& p, long double lat, long double lon, const TOvalPoints* north,
+                  const TOvalPoints* south) {
+    // 4. Oval points in this sky.
+    const TOvalPoints* pts = HemisphereOvalPoints(lat, north, south);
+    std::vector<QPointF> proj;
+    long double highest = 0;
+    bool visible = false;
+    if (pts) {
+        proj.reserve(pts->size());
+        for (const TOvalPoint& o : *pts) {
+            const AzEl ae = OvalPointAzEl(lat, lon, o.latitude, o.Longitude);
+            if (ae.Elevation > highest) {
+                highest = ae.Elevation;
+                visible = true;
+            }
+            proj.push_back(IconPoint(static_cast<double>(ae.Azimuth), static_cast<double>(ae.Elevation)));
+        }
+    }
+    // 5., 6. The band and the noon pieces, without anti-aliasing so that the
+    // coverage counts exactly the filled pixels.
+    // Points that are no numbers (a model past its range) are not drawn.
+    const OvalPolygonIndices idx = OvalPolygons(proj.size());
+    if (visible && !idx.Band.empty() && AllFinite(proj)) {
+        auto poly = [&](const std::vector<int>& ix) {
+            QPolygonF q;
+            for (int i : ix) q << proj[static_cast<std::size_t>(i)];
+            return q;
+        };
+        const bool aa = p.testRenderHint(QPainter::Antialiasing);
+        p.setRenderHint(QPainter::Antialiasing, false);
+        p.setPen(Qt::NoPen);
+        p.setOpacity(1.0);
+        p.setBrush(QColor::fromRgba(kBandGreen));
+        p.drawPolygon(poly(idx.Band));
+        p.setBrush(QColor::fromRgba(kNoonRed));
+        p.drawPolygon(poly(idx.Noon1));
+        p.drawPolygon(poly(idx.Noon2));
+        p.setRenderHint(QPainter::Antialiasing, aa);
+    } else {
+        visible = false;
+    }
+    // 7. The rim again, over the oval.
+    DrawIconRim(p);
+    return visible;
+}
+
+long double IconOvalCoverage(long double lat, long double lon, const TOvalPoints* north, const TOvalPoints* south) {
+    QImage img(kOvalIconSize, kOvalIconSize, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    const bool visible = DrawIconOval(p, lat, lon, north, south);
+    p.end();
+    return visible ? OvalCoverageOf(img) : 0.0L;
+}
+
+int IconOvalChance(OvalModel model, const GeomagneticFrame& frame, long double lat, long double lon,
+                   long double kp, TDateTime t, long double sunRA, long double sunElevation) {
+    if (sunElevation > -6) return AuroraChanceFor(0, sunElevation);
+    OvalState ovals;
+    MakeOvals(model, ovals, {kp, GreenwichSiderealTimeDeg(JulianDate(t)), sunRA}, frame);
+    return AuroraChanceFor(IconOvalCoverage(lat, lon, &ovals.NorthOvalPoints, &ovals.SouthOvalPoints), sunElevation);
+}
 
 long double OvalCoverageOf(const QImage& icon) {
     const QImage img = icon.convertToFormat(QImage::Format_ARGB32);
@@ -58,63 +135,19 @@ OvalIconResult MakeOvalIcon(const OvalIconInput& in, Ephemeris& eph) {
     const double c = kOvalIconCentre, rho = kOvalIconRadius;
 
     // 2. Horizon disc.
-    QPolygonF disc;
-    for (int a = 0; a < 360; a += 10) disc << IconPoint(a, 0);
-    const QPen rim(QColor::fromRgba(0xFFFFFFFF), 6);
+    const QPolygonF disc = IconDisc();
     p.setPen(Qt::NoPen);
     p.setBrush(QColor::fromRgba(res.ZenithSkyColor));
     p.setOpacity(0.8);
     p.drawPolygon(disc);
     p.setOpacity(1.0);
-    p.setBrush(Qt::NoBrush);
-    p.setPen(rim);
-    p.drawPolygon(disc);
+    DrawIconRim(p);
 
     // 3. Compass ring.
     DrawCompassRose(p, c, rho, in.FontFamily);
 
-    // 4. Oval points in this sky.
-    const TOvalPoints* pts = HemisphereOvalPoints(lat, in.NorthOvalPoints, in.SouthOvalPoints);
-    std::vector<QPointF> proj;
-    long double highest = 0;
-    if (pts) {
-        proj.reserve(pts->size());
-        for (const TOvalPoint& o : *pts) {
-            const AzEl ae = OvalPointAzEl(lat, lon, o.latitude, o.Longitude);
-            if (ae.Elevation > highest) {
-                highest = ae.Elevation;
-                res.OvalVisible = true;
-            }
-            proj.push_back(IconPoint(static_cast<double>(ae.Azimuth), static_cast<double>(ae.Elevation)));
-        }
-    }
-    // 5., 6. The band and the noon pieces, without anti-aliasing so that the
-    // coverage counts exactly the filled pixels.
-    const OvalPolygonIndices idx = OvalPolygons(proj.size());
-    if (res.OvalVisible && !idx.Band.empty() && AllFinite(proj)) {
-        auto poly = [&](const std::vector<int>& ix) {
-            QPolygonF q;
-            for (int i : ix) q << proj[static_cast<std::size_t>(i)];
-            return q;
-        };
-        p.setRenderHint(QPainter::Antialiasing, false);
-        p.setPen(Qt::NoPen);
-        p.setOpacity(1.0);
-        p.setBrush(QColor::fromRgba(kBandGreen));
-        p.drawPolygon(poly(idx.Band));
-        p.setBrush(QColor::fromRgba(kNoonRed));
-        p.drawPolygon(poly(idx.Noon1));
-        p.drawPolygon(poly(idx.Noon2));
-        p.setRenderHint(QPainter::Antialiasing, true);
-    } else {
-        res.OvalVisible = false;
-    }
-
-    // 7. The rim again, over the oval.
-    p.setOpacity(1.0);
-    p.setBrush(Qt::NoBrush);
-    p.setPen(rim);
-    p.drawPolygon(disc);
+    // 4.-7. The oval, and the rim again over it.
+    res.OvalVisible = DrawIconOval(p, lat, lon, in.NorthOvalPoints, in.SouthOvalPoints);
 
     // 8. The Sun.
     if (sun.Elevation > -1)

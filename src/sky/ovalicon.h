@@ -5,6 +5,7 @@
 // covers and the chance of seeing aurora derived from it.
 
 #include <QImage>
+#include <QPainter>
 #include <QString>
 #include <string>
 
@@ -42,6 +43,22 @@ struct OvalIconResult {
 // Pixels of exactly the two oval fill colours, as a percentage of the
 // horizon disc of the icon.
 long double OvalCoverageOf(const QImage& icon);
+
+// Steps 4 to 7 of the icon: the oval of the view location's hemisphere
+// projected into this sky and filled (band green, noon pieces red, without
+// anti-aliasing) when any point of it is above the horizon, then the rim of
+// the horizon disc over it. Returns whether the oval is visible.
+bool DrawIconOval(QPainter& p, long double lat, long double lon, const TOvalPoints* north,
+                  const TOvalPoints* south);
+// The icon's coverage from the oval and the rim alone, without drawing the
+// rest of the icon (the Sun and Moon symbols, which in the icon may hide a
+// few oval pixels, are left out).
+long double IconOvalCoverage(long double lat, long double lon, const TOvalPoints* north, const TOvalPoints* south);
+// The icon's chance (AuroraChanceFor of that coverage) at a station for any
+// instant and Kp: the ovals of `model` for that Kp and instant, drawn and
+// counted as the icon does. Used for the hours ahead.
+int IconOvalChance(OvalModel model, const GeomagneticFrame& frame, long double lat, long double lon,
+                   long double kp, TDateTime t, long double sunRA, long double sunElevation);
 
 OvalIconResult MakeOvalIcon(const OvalIconInput& in, Ephemeris& eph);
 

@@ -41,7 +41,7 @@ TEST(HelpFigures, RenderAllNineteen) {
                    QByteArray::fromStdString(test::ServerForecastText(start, test::SampleKp())));
     QFile hosts(dir.path() + "/VLMRHOST.txt");
     ASSERT_TRUE(hosts.open(QIODevice::WriteOnly));
-    hosts.write(("data_server = " + server.baseUrl() + "\n").toUtf8());
+    hosts.write(("sources = server\ndata_server = " + server.baseUrl() + "\n").toUtf8());
     hosts.close();
 
     MainWindow w;

@@ -134,7 +134,7 @@ namespace {
 void WriteHosts(const QString& folder, const QString& server) {
     QFile f(folder + "/VLMRHOST.txt");
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(("data_server = " + server + "\nconnect_timeout_ms = 1000\nresponse_timeout_ms = 800\n").toUtf8());
+    f.write(("sources = server\ndata_server = " + server + "\nconnect_timeout_ms = 1000\nresponse_timeout_ms = 800\n").toUtf8());
 }
 
 // Ticks by hand: the window's own timer is stopped after each tick.

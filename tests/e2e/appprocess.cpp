@@ -94,7 +94,7 @@ QByteArray AppRun::readFile(const QString& file) const {
 }
 
 void AppRun::setDataServer(const QString& server, int connectMs, int responseMs) const {
-    writeFile("VLMRHOST.txt", ("data_server = " + server + "\nconnect_timeout_ms = " + QString::number(connectMs) +
+    writeFile("VLMRHOST.txt", ("sources = server\ndata_server = " + server + "\nconnect_timeout_ms = " + QString::number(connectMs) +
                                "\nresponse_timeout_ms = " + QString::number(responseMs) + "\n")
                                   .toUtf8());
 }

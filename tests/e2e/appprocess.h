@@ -71,7 +71,8 @@ public:
     QString path(const QString& file) const { return folder_ + "/" + file; }
     void writeFile(const QString& file, const QByteArray& bytes) const;
     QByteArray readFile(const QString& file) const;
-    // VLMRHOST.txt pointing the data server at `server`.
+    // VLMRHOST.txt with the data server (not the public services) as the
+    // source of everything, at `server`.
     void setDataServer(const QString& server, int connectMs = 1000, int responseMs = 800) const;
 
     // An environment variable for the next start (e.g. QT_SCALE_FACTOR).

@@ -55,7 +55,7 @@ TEST(SatelliteWindow, InstallDownloadTrackAndFollow) {
     {
         QFile host(dir.filePath("VLMRHOST.txt"));
         ASSERT_TRUE(host.open(QIODevice::WriteOnly));
-        host.write(("data_server = " + server.baseUrl() + "\n").toUtf8());
+        host.write(("sources = server\ndata_server = " + server.baseUrl() + "\n").toUtf8());
     }
     const TDateTime now = EncodeDateTime(2016, 2, 18, 6, 0, 0);
     TDateTime clock = now;
@@ -176,7 +176,7 @@ TEST(SatelliteWindow, SpaceStationsOnTheGlobeAndInTheSky) {
     {
         QFile host(dir.filePath("VLMRHOST.txt"));
         ASSERT_TRUE(host.open(QIODevice::WriteOnly));
-        host.write(("data_server = " + server.baseUrl() + "\n").toUtf8());
+        host.write(("sources = server\ndata_server = " + server.baseUrl() + "\n").toUtf8());
     }
     TDateTime clock = EncodeDateTime(2016, 2, 18, 21, 27, 0);
     MainWindow w([&clock] { return clock; });

@@ -137,7 +137,7 @@ TEST(UpdateSatellites, IconPlacementOpacityAndSelection) {
     EXPECT_EQ(c.SatelliteList[1].Body.Color, kSatelliteSilver);
 }
 
-TEST(UpdateSatellites, SatelliteBelowTheSurfaceStaysAtTheCentre) {
+TEST(UpdateSatellites, SatelliteBelowTheSurfaceIsNeverDrawn) {
     SatelliteCatalogue c = Load(Iss());
     // Two years after epoch the drag term has brought the orbit down.
     UpdateSatellites(c, kT + 3650, 60, 10, 0, TrackSettings{true, 3});
@@ -149,7 +149,23 @@ TEST(UpdateSatellites, SatelliteBelowTheSurfaceStaysAtTheCentre) {
     EXPECT_FALSE(CanTrackSatellite(s));
     c.SelectedSatellite = 0;
     UpdateSatellites(c, kT + 3650, 60, 10, 0, TrackSettings{true, 3});
-    EXPECT_TRUE(s.Body.Visible);  // the selected one is drawn, at the centre
+    // Not even when selected: a satellite under the ground is not shown.
+    EXPECT_FALSE(s.Body.Visible);
+    EXPECT_FALSE(s.Body.Pickable);
+}
+
+TEST(UpdateSatellites, SatelliteWhosePropagationFailsHasNoPlace) {
+    SatelliteCatalogue c = Load(Iss());
+    // A mean motion the model rejects (mean elements out of range).
+    c.SatelliteList[0].SatRec.No = -c.SatelliteList[0].SatRec.No;
+    c.SelectedSatellite = 0;
+    UpdateSatellites(c, kT, 60, 10, 0, TrackSettings{true, 3});
+    const Satellites_rec& s = c.SatelliteList[0];
+    EXPECT_TRUE(s.PropagationFailed);
+    EXPECT_FALSE(HasPlace(s));
+    EXPECT_FALSE(s.Body.Visible);
+    EXPECT_FALSE(s.Body.Pickable);
+    EXPECT_FALSE(CanTrackSatellite(s));
 }
 
 TEST(UpdateSatellites, NothingMovesBeforeALoad) {
@@ -358,4 +374,9 @@ TEST(OrbitTrack, ResonantOldSetInOnePass) {
         }
     }
     EXPECT_EQ(checked, 3);
+}
+
+TEST(SatelliteInfo, NineDigitCatalogueNumbersInTheLink) {
+    for (const std::int32_t n : {5, 25544, 123456, 999999999})
+        EXPECT_EQ(SatelliteInfoUrl("https://info.example/", n), "https://info.example/satellite/?s=" + std::to_string(n));
 }

@@ -1,0 +1,6 @@
+// Orbit mean-elements messages in CSV form, read, initialised and propagated.
+#include "omm_fuzz.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
+    return FuzzOmmForm(data, size, &velmora::sources::ReadOmmCsv);
+}

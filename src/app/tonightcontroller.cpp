@@ -1,0 +1,260 @@
+#include "app/tonightcontroller.h"
+
+#include <QFutureWatcher>
+#include <QLocale>
+#include <QUrl>
+#include <QtConcurrent>
+#include <cmath>
+
+#include "app/notifier.h"
+#include "app/qtdatetime.h"
+#include "astro/bodies.h"
+#include "astro/timescales.h"
+#include "common/keyvaluefile.h"
+#include "net/dataserverclient.h"
+#include "ovals/paxtonpicture.h"
+#include "sky/ovalicon.h"
+
+namespace velmora {
+
+const char* const kNowcastPath = "/json/ovation_aurora_latest.json";
+
+namespace {
+
+constexpr qint64 kNowcastMaxBytes = 4 * 1024 * 1024;
+
+// Runs `job` on the thread pool and `done` with its result on the thread of
+// `context`; dropped when `context` goes first.
+template <class T>
+void RunInBackground(QObject* context, std::function<T()> job, std::function<void(T)> done) {
+    auto* watcher = new QFutureWatcher<T>(context);
+    QObject::connect(watcher, &QFutureWatcherBase::finished, context, [watcher, done] {
+        done(watcher->result());
+        watcher->deleteLater();
+    });
+    watcher->setFuture(QtConcurrent::run(std::move(job)));
+}
+
+struct NowcastJob {
+    NowcastParse parse;
+    QImage map;
+};
+
+QString HttpDate(const QDateTime& t) {
+    return QLocale::c().toString(t.toUTC(), "ddd, dd MMM yyyy hh:mm:ss 'GMT'");
+}
+
+}  // namespace
+
+bool TonightInputs::SameAs(const TonightInputs& o) const {
+    return Station == o.Station && Latitude == o.Latitude && Longitude == o.Longitude && Altitude == o.Altitude &&
+           Forecast.KpTimes == o.Forecast.KpTimes && Forecast.KpValues == o.Forecast.KpValues &&
+           KpOverride == o.KpOverride && Model == o.Model && Frame.MagEpoch == o.Frame.MagEpoch;
+}
+
+TonightController::TonightController(DataServerClient& client, const HostConfig& hosts, Notifier& notifier,
+                                     QString stateFile, Clock now, QObject* parent)
+    : QObject(parent), client_(client), hosts_(hosts), notifier_(&notifier), stateFile_(std::move(stateFile)),
+      now_(std::move(now)) {
+    const KeyValues kv = ReadKeyValueFile(stateFile_.toStdString());
+    if (auto it = kv.find("tonight.threshold"); it != kv.end()) {
+        char* end = nullptr;
+        const double v = std::strtod(it->second.c_str(), &end);
+        if (end != it->second.c_str() && v > 0 && v <= 100) threshold_ = v;
+    }
+    const auto station = kv.find("tonight.notified.station"), night = kv.find("tonight.notified.night");
+    if (station != kv.end() && night != kv.end())
+        notified_ = TonightNotified{station->second, std::strtol(night->second.c_str(), nullptr, 10)};
+}
+
+void TonightController::SetInputs(const TonightInputs& in) {
+    const bool stationMoved =
+        !in_ || CloudStationKey(in.Latitude, in.Longitude) != CloudStationKey(in_->Latitude, in_->Longitude);
+    if (in_ && in_->SameAs(in)) return;
+    in_ = in;
+    if (stationMoved && cloudsKey_ != CloudStationKey(in.Latitude, in.Longitude)) {
+        clouds_ = {};
+        FetchClouds();
+    }
+    Recompute();
+}
+
+void TonightController::Recompute() {
+    if (!in_) return;
+    const int generation = ++generation_;
+    TonightInput job;
+    job.Latitude = in_->Latitude;
+    job.Longitude = in_->Longitude;
+    job.Start = WholeHour(now_());
+    job.Forecast = in_->Forecast;
+    job.KpOverride = in_->KpOverride;
+    const CloudSeries clouds = clouds_;
+    if (!clouds.Samples.empty()) job.CloudCover = [clouds](TDateTime t) { return CloudCoverAt(clouds, t); };
+    const OvalModel model = in_->Model;
+    const GeomagneticFrame frame = in_->Frame;
+    const double lat = in_->Latitude, lon = in_->Longitude;
+    job.OvalChance = [model, frame, lat, lon](const OvalChanceQuery& q) {
+        return IconOvalChance(model, frame, lat, lon, q.Kp, q.Time, q.SunRA, q.SunElevation);
+    };
+    RunInBackground<std::vector<TonightHour>>(
+        this, [job] { return TonightTimeline(job); },
+        [this, generation](std::vector<TonightHour> hours) { ApplyTimeline(generation, std::move(hours)); });
+}
+
+void TonightController::ApplyTimeline(int generation, std::vector<TonightHour> hours) {
+    if (generation != generation_) return;  // a newer computation is under way
+    hours_ = std::move(hours);
+    best_ = BestWindow(hours_, kTonightWindowChance, now_());
+    ++computations_;
+    emit timelineChanged();
+    DecideNotification();
+}
+
+void TonightController::DecideNotification() {
+    if (!in_) return;
+    TonightNotifyInput n;
+    n.Threshold = threshold_;
+    n.Station = in_->Station;
+    n.Longitude = in_->Longitude;
+    n.Now = now_();
+    n.Hours = &hours_;
+    n.Last = notified_;
+    const TonightNotifyDecision d = DecideTonightNotification(n);
+    if (!d.Notify) return;
+    notified_ = d.Remember;
+    SaveState();
+    notifier_->Notify(QString::fromStdString(d.Title), QString::fromStdString(d.Text),
+                     [this] { emit showForecastRequested(); });
+}
+
+void TonightController::SetThreshold(std::optional<double> percent) {
+    threshold_ = percent;
+    SaveState();
+    DecideNotification();
+}
+
+void TonightController::SaveState() {
+    KeyValues kv = ReadKeyValueFile(stateFile_.toStdString());
+    if (threshold_) kv["tonight.threshold"] = std::to_string(std::lround(*threshold_));
+    else kv.erase("tonight.threshold");
+    if (notified_) {
+        kv["tonight.notified.station"] = notified_->Station;
+        kv["tonight.notified.night"] = std::to_string(notified_->Night);
+    }
+    std::string error;
+    if (!WriteKeyValueFile(stateFile_.toStdString(), kv, &error))
+        emit message("Cannot save the tonight options: " + QString::fromStdString(error));
+}
+
+void TonightController::OnTick() {
+    const TDateTime now = now_();
+    if (hosts_.UsesPublicSources() && !nowcastRunning_ && (nowcastRequested_ == 0 || now >= nowcastRequested_ + kNowcastInterval || now < nowcastRequested_))
+        FetchNowcast();
+    FetchClouds();  // when due
+    // Clouds whose times are all past are dropped; the hours then say "clouds unknown".
+    const CloudSeries ahead = CloudsStillAhead(clouds_, now);
+    bool again = ahead.Samples.size() != clouds_.Samples.size() && ahead.Samples.empty();
+    clouds_ = ahead;
+    // The strip starts at the current hour.
+    if (!hours_.empty() && WholeHour(now) != hours_.front().Time) again = true;
+    if (again) Recompute();
+}
+
+void TonightController::FetchNowcast() {
+    if (!hosts_.UsesPublicSources() || nowcastRunning_) return;
+    nowcastRunning_ = true;
+    nowcastRequested_ = now_();
+    GetOptions o;
+    o.maxBodyBytes = kNowcastMaxBytes;
+    client_.Get(QUrl(hosts_.swpc + kNowcastPath), o, [this](const HttpReply& r) {
+        if (!r.ok) {
+            nowcastRunning_ = false;
+            emit message("Nowcast not fetched (" + (r.error.isEmpty() ? QString::number(r.status) : r.error) +
+                         ")" + (HasNowcast() ? ", keeping the previous one" : ""));
+            return;
+        }
+        const QByteArray body = r.body;
+        RunInBackground<NowcastJob>(
+            this,
+            [body] {
+                NowcastJob j;
+                j.parse = ParseNowcast(std::string_view(body.constData(), static_cast<std::size_t>(body.size())));
+                if (j.parse.ok) {
+                    // Colours by magnetic local time at the nowcast's own instant.
+                    const TDateTime t = j.parse.nowcast.ForecastTime;
+                    Ephemeris eph;
+                    UpdateBodies(eph, t);
+                    const PaxtonInputs in{3, static_cast<double>(GreenwichSiderealTimeDeg(JulianDate(t))),
+                                          static_cast<double>(eph.Bodies[kSun].RA),
+                                          static_cast<double>(eph.Bodies[kSun].DEC)};
+                    j.map = RenderNowcastImage(j.parse.nowcast.Values.data(), in);
+                }
+                return j;
+            },
+            [this](NowcastJob j) {
+                nowcastRunning_ = false;
+                if (!j.parse.ok) {
+                    emit message(QString::fromStdString(j.parse.error) +
+                                 (HasNowcast() ? ", keeping the previous one" : ""));
+                    return;
+                }
+                nowcast_ = std::move(j.parse.nowcast);
+                nowcastMap_ = std::move(j.map);
+                emit nowcastChanged();
+            });
+    });
+}
+
+void TonightController::FetchClouds() {
+    if (!hosts_.UsesPublicSources() || !in_ || cloudsRunning_) return;
+    const std::string key = CloudStationKey(in_->Latitude, in_->Longitude);
+    CloudRequests& req = cloudRequests_[key];
+    const TDateTime now = now_();
+    if (!CloudFetchDue(now, req.last, req.expires)) return;
+    req.last = now;
+    cloudsRunning_ = true;
+    GetOptions o;
+    if (req.lastModified.isValid() && cloudsKey_ == key)
+        o.headers.append({"If-Modified-Since", HttpDate(req.lastModified).toLatin1()});
+    const QUrl url(hosts_.metno +
+                   QString::fromStdString(LocationForecastPath(in_->Latitude, in_->Longitude, in_->Altitude)));
+    client_.Get(url, o, [this, key](const HttpReply& r) {
+        cloudsRunning_ = false;
+        CloudRequests& req = cloudRequests_[key];
+        if (r.expires.isValid()) req.expires = ToTDateTime(r.expires);
+        if (r.status == 304) return;  // the values we have are still the latest
+        if (!r.ok) {
+            emit message("Clouds not fetched (" + (r.error.isEmpty() ? QString::number(r.status) : r.error) + ")");
+            return;
+        }
+        CloudParse c = ParseLocationForecast(std::string_view(r.body.constData(), static_cast<std::size_t>(r.body.size())));
+        if (!c.ok) {
+            emit message(QString::fromStdString(c.error));
+            return;
+        }
+        req.lastModified = r.lastModified;
+        if (!in_ || CloudStationKey(in_->Latitude, in_->Longitude) != key) return;  // the station changed meanwhile
+        clouds_ = std::move(c.series);
+        cloudsKey_ = key;
+        Recompute();
+    });
+}
+
+QString TonightController::SummaryLine() const {
+    if (!in_) return {};
+    QString line;
+    if (!hours_.empty())
+        line = QString::fromStdString(TonightSummary(best_, in_->Station, in_->Longitude, now_()));
+    if (HasNowcast()) {
+        const double v = NowcastValueAt(nowcast_, in_->Latitude, in_->Longitude);
+        const DateTimeParts p = DecodeDateTime(nowcast_.ObservationTime);
+        line += QString("%1Nowcast at %2: %3 % (%4:%5 UT)")
+                    .arg(line.isEmpty() ? "" : "\n", QString::fromStdString(in_->Station))
+                    .arg(std::lround(v))
+                    .arg(p.hour, 2, 10, QChar('0'))
+                    .arg(p.minute, 2, 10, QChar('0'));
+    }
+    return line;
+}
+
+}  // namespace velmora

@@ -1,0 +1,120 @@
+#pragma once
+// Tonight at the current station: keeps the hourly chance (computed off the
+// main thread whenever the forecast, the station, the oval model or a Kp set
+// by hand changes), fetches the public nowcast every 30 minutes and the
+// station's cloud forecast within the service's rules, keeps the last good
+// values of both, and sends the one notification a night.
+//
+// The window feeds it (SetInputs from the refresh cycle, OnTick every heavy
+// refresh) and shows what it signals.
+
+#include <QDateTime>
+#include <QImage>
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <map>
+#include <optional>
+
+#include "net/hostconfig.h"
+#include "ovals/geomagnetic.h"
+#include "ovals/ovals.h"
+#include "sources/metno.h"
+#include "sources/nowcast.h"
+#include "spaceweather/tonight.h"
+
+namespace velmora {
+
+class DataServerClient;
+class Notifier;
+
+extern const char* const kNowcastPath;           // "/json/ovation_aurora_latest.json"
+inline constexpr double kNowcastInterval = 30.0 / 1440;  // days
+
+struct TonightInputs {
+    std::string Station;
+    double Latitude = 0, Longitude = 0, Altitude = 0;
+    KpForecast Forecast;
+    std::optional<double> KpOverride;
+    OvalModel Model = OvalModel::Starkov;
+    GeomagneticFrame Frame;
+
+    bool SameAs(const TonightInputs& o) const;
+};
+
+class TonightController : public QObject {
+    Q_OBJECT
+public:
+    using Clock = std::function<TDateTime()>;
+    // `stateFile`: the window-state file, where the threshold and the last
+    // notification are kept under "tonight.*" keys.
+    TonightController(DataServerClient& client, const HostConfig& hosts, Notifier& notifier, QString stateFile,
+                      Clock now, QObject* parent = nullptr);
+
+    // Recomputes (in the background) when anything differs from the last inputs.
+    void SetInputs(const TonightInputs& in);
+    // Fetches what is due; called from the heavy refresh.
+    void OnTick();
+    void FetchNowcast();
+    void FetchClouds();
+
+    void SetNotifier(Notifier& n) { notifier_ = &n; }
+
+    // Notification threshold in percent; none: off.
+    void SetThreshold(std::optional<double> percent);
+    std::optional<double> Threshold() const { return threshold_; }
+
+    const std::vector<TonightHour>& Hours() const { return hours_; }
+    const TonightWindow& Best() const { return best_; }
+    // "Tonight 22–01 UT: 60 % at Tromsø", plus the nowcast's value when there is one.
+    QString SummaryLine() const;
+    bool HasNowcast() const { return !nowcast_.Empty(); }
+    const Nowcast& LastNowcast() const { return nowcast_; }
+    // The nowcast as a map for the globe's intensity sphere (360 x 180).
+    const QImage& NowcastMap() const { return nowcastMap_; }
+    bool CloudsKnown() const { return !clouds_.Samples.empty(); }
+    int Computations() const { return computations_; }
+
+signals:
+    void timelineChanged();
+    void nowcastChanged();
+    void message(const QString& text);
+    // The user clicked the notification.
+    void showForecastRequested();
+
+private:
+    void Recompute();
+    void ApplyTimeline(int generation, std::vector<TonightHour> hours);
+    void DecideNotification();
+    void SaveState();
+
+    DataServerClient& client_;
+    const HostConfig& hosts_;
+    Notifier* notifier_;
+    QString stateFile_;
+    Clock now_;
+    std::optional<TonightInputs> in_;
+    std::vector<TonightHour> hours_;
+    TonightWindow best_;
+    int generation_ = 0;
+    int computations_ = 0;
+
+    Nowcast nowcast_;
+    QImage nowcastMap_;
+    TDateTime nowcastRequested_ = 0;
+    bool nowcastRunning_ = false;
+
+    CloudSeries clouds_;
+    std::string cloudsKey_;  // station the clouds belong to
+    struct CloudRequests {
+        TDateTime last = 0, expires = 0;
+        QDateTime lastModified;
+    };
+    std::map<std::string, CloudRequests> cloudRequests_;
+    bool cloudsRunning_ = false;
+
+    std::optional<double> threshold_;
+    std::optional<TonightNotified> notified_;
+};
+
+}  // namespace velmora

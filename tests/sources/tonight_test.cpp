@@ -1,0 +1,385 @@
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <cmath>
+#include <regex>
+#include <sstream>
+
+#include "astro/bodies.h"
+#include "astro/timescales.h"
+#include "common/fileio.h"
+#include "ovals/ovals.h"
+#include "sky/ovalicon.h"
+#include "sources/nowcast.h"
+#include "spaceweather/tonight.h"
+#include "spaceweather/tonightstrip.h"
+#include "support/cli.h"
+#include "support/testdirs.h"
+
+using namespace velmora;
+
+namespace {
+
+constexpr double kHour = 1.0 / 24;
+constexpr double kTromsoLat = 69.6496, kTromsoLon = 18.956;
+
+TDateTime Utc(const char* iso) {
+    TDateTime t = 0;
+    EXPECT_TRUE(ParseIsoUtc(iso, t)) << iso;
+    return t;
+}
+
+const std::string kForecastFile = (test::SourceDir() / "tests/spaceweather/data/Kp3DsDecimal.txt").string();
+
+KpForecast FixtureForecast() {
+    std::string text;
+    EXPECT_TRUE(ReadSmallFile(kForecastFile, text));
+    const ServerForecast f = ParseServerForecast(text);
+    EXPECT_EQ(f.code, kForecastOk);
+    return f.forecast;
+}
+
+// Hours with given chances (percent, a negative one has no forecast), dark
+// throughout, from `start`.
+std::vector<TonightHour> Hours(TDateTime start, std::initializer_list<double> chances) {
+    std::vector<TonightHour> v;
+    for (double c : chances) {
+        TonightHour h;
+        h.Time = start + static_cast<double>(v.size()) * kHour;
+        h.HasForecast = c >= 0;
+        h.Chance = c >= 0 ? c : 0;
+        h.Darkness = 1;
+        v.push_back(h);
+    }
+    return v;
+}
+
+}  // namespace
+
+TEST(Tonight, Factors) {
+    struct Case { double sun, darkness; };
+    for (const Case& c : {Case{-30, 1}, Case{-12, 1}, Case{-9, 0.5}, Case{-7.5, 0.25}, Case{-6, 0}, Case{10, 0}})
+        EXPECT_NEAR(DarknessFactor(c.sun), c.darkness, 1e-12) << c.sun;
+    struct MoonCase { double elevation, illuminated, factor; };
+    for (const MoonCase& c : {MoonCase{10, 100, 0.5}, MoonCase{10, 50, 0.75}, MoonCase{0.1, 0, 1}, MoonCase{-0.1, 100, 1},
+                              MoonCase{-30, 100, 1}})
+        EXPECT_NEAR(MoonlightFactor(c.elevation, c.illuminated), c.factor, 1e-12) << c.elevation;
+}
+
+TEST(Tonight, KpOfAnHourFromTheSlots) {
+    KpForecast f = FixtureForecast();
+    struct Case { const char* at; std::optional<double> kp; };
+    const Case cases[] = {
+        {"2026-12-14T00:00:00Z", 2.0},   {"2026-12-14T04:00:00Z", 2.33}, {"2026-12-15T12:00:00Z", 5.33},
+        {"2026-12-16T23:00:00Z", 0.0},   // the last slot counts for its three hours
+        {"2026-12-17T00:00:00Z", std::nullopt}, {"2026-12-13T23:00:00Z", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const auto kp = ForecastKpAt(f, Utc(c.at));
+        ASSERT_EQ(kp.has_value(), c.kp.has_value()) << c.at;
+        if (kp) {
+            EXPECT_NEAR(*kp, *c.kp, 1e-9) << c.at;
+        }
+    }
+    // A gap between two slots (a slot missing) has no Kp, not zero.
+    for (int j = 5; j < kSlotCount; ++j) f.KpTimes[j] += 0.5;
+    EXPECT_FALSE(ForecastKpAt(f, f.KpTimes[4] + 4 * kHour));
+    EXPECT_TRUE(ForecastKpAt(f, f.KpTimes[4] + 2 * kHour));
+}
+
+TEST(Tonight, ChanceIsTheProductOfOvalDarknessMoonAndClouds) {
+    TonightInput in;
+    in.Latitude = kTromsoLat;
+    in.Longitude = kTromsoLon;
+    in.Start = Utc("2026-12-14T00:00:00Z");
+    in.Forecast = FixtureForecast();
+    std::vector<long double> kps;
+    in.OvalChance = [&](const OvalChanceQuery& q) {
+        kps.push_back(q.Kp);
+        return 80;
+    };
+    in.CloudCover = [&](TDateTime t) -> std::optional<double> {
+        if (t < Utc("2026-12-14T20:00:00Z")) return std::nullopt;
+        return t < Utc("2026-12-15T00:00:00Z") ? 25.0 : 100.0;
+    };
+    const std::vector<TonightHour> hours = TonightTimeline(in);
+    ASSERT_EQ(hours.size(), 72u);
+    EXPECT_FALSE(kps.empty());
+    for (const TonightHour& h : hours) {
+        ASSERT_TRUE(h.HasForecast);
+        const double expected = (h.Darkness > 0 ? 80 : 0) * h.Darkness * h.Moonlight * h.Clear;
+        EXPECT_NEAR(h.Chance, expected, 1e-9);
+    }
+    // 11 UT in the polar night: the Sun a few degrees below the horizon, no chance.
+    const TonightHour& noon = hours[11];
+    EXPECT_GT(noon.SunElevation, -6);
+    EXPECT_LT(noon.SunElevation, 0);
+    EXPECT_EQ(noon.Chance, 0);
+    // 18 UT: deep night, clouds unknown (clear sky assumed), the Moon's factor alone.
+    const TonightHour& evening = hours[18];
+    EXPECT_EQ(evening.Darkness, 1);
+    EXPECT_FALSE(evening.CloudsKnown);
+    EXPECT_NEAR(evening.Chance, 80 * evening.Moonlight, 1e-9);
+    // 22 UT: a quarter clouded; after midnight overcast.
+    EXPECT_TRUE(hours[22].CloudsKnown);
+    EXPECT_NEAR(hours[22].Clear, 0.75, 1e-12);
+    EXPECT_EQ(hours[25].Chance, 0);
+    EXPECT_NEAR(hours[4].Kp, 2.33, 1e-9);
+    // The Moon's numbers are those of the ephemeris.
+    Ephemeris eph;
+    const AzEl moon = BodyAzEl(eph, kMoon, evening.Time, kTromsoLat, kTromsoLon);
+    EXPECT_NEAR(evening.MoonElevation, static_cast<double>(moon.Elevation), 1e-9);
+    EXPECT_NEAR(evening.MoonIlluminated, static_cast<double>(eph.Bodies[kMoon].Phase), 1e-9);
+}
+
+TEST(Tonight, HoursOutsideTheForecastHaveNoChance) {
+    TonightInput in;
+    in.Latitude = kTromsoLat;
+    in.Longitude = kTromsoLon;
+    in.Start = Utc("2026-12-16T00:00:00Z");  // 24 h of forecast left
+    in.Forecast = FixtureForecast();
+    in.OvalChance = [](const OvalChanceQuery&) { return 90; };
+    const auto hours = TonightTimeline(in);
+    ASSERT_EQ(hours.size(), 72u);
+    EXPECT_TRUE(hours[23].HasForecast);
+    EXPECT_FALSE(hours[24].HasForecast);
+    EXPECT_EQ(hours[40].Chance, 0);
+    // A Kp set by hand holds for every hour.
+    in.KpOverride = 6.5;
+    for (const TonightHour& h : TonightTimeline(in)) {
+        EXPECT_TRUE(h.HasForecast);
+        EXPECT_EQ(h.Kp, 6.5);
+    }
+}
+
+TEST(Tonight, BestWindow) {
+    const TDateTime t0 = Utc("2026-12-14T20:00:00Z");
+    struct Case { const char* name; std::vector<TonightHour> hours; TDateTime from; bool found; int first, last; double chance; };
+    const Case cases[] = {
+        {"none above 20", Hours(t0, {0, 19.9, 10, 5}), -1e9, false, 0, 0, 0},
+        {"one run", Hours(t0, {5, 20, 60, 30, 10}), -1e9, true, 1, 3, 60},
+        {"higher of two runs", Hours(t0, {40, 45, 0, 70, 21, 0, 50}), -1e9, true, 3, 4, 70},
+        {"earlier of equal runs", Hours(t0, {50, 0, 50}), -1e9, true, 0, 0, 50},
+        {"a missing forecast hour breaks a run", Hours(t0, {30, -1, 60}), -1e9, true, 2, 2, 60},
+        {"past hours do not count", Hours(t0, {90, 90, 30, 0}), t0 + 2 * kHour, true, 2, 2, 30},
+        {"the hour under way counts", Hours(t0, {90, 10}), t0 + 0.5 * kHour, true, 0, 0, 90},
+    };
+    for (const Case& c : cases) {
+        const TonightWindow w = BestWindow(c.hours, kTonightWindowChance, c.from);
+        ASSERT_EQ(w.Found, c.found) << c.name;
+        if (!w.Found) continue;
+        EXPECT_NEAR(w.Start, t0 + c.first * kHour, 1e-9) << c.name;
+        EXPECT_NEAR(w.End, t0 + (c.last + 1) * kHour, 1e-9) << c.name;
+        EXPECT_EQ(w.Chance, c.chance) << c.name;
+    }
+}
+
+TEST(Tonight, SummaryLine) {
+    const TDateTime t0 = Utc("2026-12-14T22:00:00Z");
+    const TonightWindow tonight{true, t0, t0 + 3 * kHour, 59.6};
+    EXPECT_EQ(TonightSummary(tonight, "Tromsø", kTromsoLon, Utc("2026-12-14T15:00:00Z")),
+              "Tonight 22\u201301 UT: 60 % at Tromsø");
+    EXPECT_EQ(TonightSummary({true, t0 + 1, t0 + 1 + 3 * kHour, 30}, "Tromsø", kTromsoLon, Utc("2026-12-14T15:00:00Z")),
+              "15.12. 22\u201301 UT: 30 % at Tromsø");
+    EXPECT_EQ(TonightSummary({}, "Tromsø", kTromsoLon, t0), "No aurora expected in the next 72 h at Tromsø");
+}
+
+TEST(Tonight, NotificationPolicy) {
+    // From 12 UT at Tromsø's longitude: hours 0..5 daylight, then a night.
+    const TDateTime t0 = Utc("2026-12-14T12:00:00Z");
+    auto night = [&](std::initializer_list<double> chances) {
+        std::vector<TonightHour> v = Hours(t0, chances);
+        for (std::size_t i = 0; i < v.size() && i < 5; ++i) v[i].Darkness = 0;
+        return v;
+    };
+    const auto rising = night({0, 0, 0, 0, 0, 10, 25, 45, 35, 10});
+    const long tonight = NightOf(t0 + 6 * kHour, kTromsoLon);
+    const TonightNotified sentTonight{"Tromsø", tonight};
+    struct Case {
+        const char* name;
+        std::optional<double> threshold;
+        std::vector<TonightHour> hours;
+        TDateTime now;
+        std::optional<TonightNotified> last;
+        bool notify;
+    };
+    const Case cases[] = {
+        {"off", std::nullopt, rising, t0, std::nullopt, false},
+        {"crosses 30 %", 30, rising, t0, std::nullopt, true},
+        {"below the threshold", 50, rising, t0, std::nullopt, false},
+        {"already sent for this station tonight", 30, rising, t0, sentTonight, false},
+        {"a later rise the same night", 30, night({0, 0, 0, 0, 0, 10, 25, 95, 35, 10}), t0 + 3 * kHour, sentTonight, false},
+        {"sent for another station", 30, rising, t0, TonightNotified{"Kiruna", tonight}, true},
+        {"sent last night", 30, rising, t0, TonightNotified{"Tromsø", tonight - 1}, true},
+        {"the window is over", 30, rising, t0 + 9 * kHour, std::nullopt, false},
+        {"during the window", 30, rising, t0 + 7.5 * kHour, std::nullopt, true},
+        {"a low threshold takes in weaker hours", 15, night({0, 0, 0, 0, 0, 0, 18, 0}), t0, std::nullopt, true},
+        {"no dark hour ahead", 30, Hours(t0, {}), t0, std::nullopt, false},
+    };
+    for (const Case& c : cases) {
+        TonightNotifyInput in;
+        in.Threshold = c.threshold;
+        in.Station = "Tromsø";
+        in.Longitude = kTromsoLon;
+        in.Now = c.now;
+        in.Hours = &c.hours;
+        in.Last = c.last;
+        const TonightNotifyDecision d = DecideTonightNotification(in);
+        EXPECT_EQ(d.Notify, c.notify) << c.name;
+        if (d.Notify) {
+            EXPECT_EQ(d.Remember.Station, "Tromsø") << c.name;
+            EXPECT_EQ(d.Remember.Night, tonight) << c.name;
+            EXPECT_EQ(d.Title, "Aurora tonight at Tromsø") << c.name;
+        }
+    }
+    TonightNotifyInput in;
+    in.Threshold = 30;
+    in.Station = "Tromsø";
+    in.Longitude = kTromsoLon;
+    in.Now = t0;
+    in.Hours = &rising;
+    EXPECT_EQ(DecideTonightNotification(in).Text, "18\u201321 UT: 45 % chance");
+}
+
+// The hourly oval chance is the icon's own: where neither the Sun nor the
+// Moon symbol is drawn over the sky, the icon and the hour agree exactly.
+// (With the Moon up, its symbol may hide a few oval pixels in the icon.)
+TEST(Tonight, OvalChanceIsTheIconsChance) {
+    const GeomagneticFrame frame;
+    struct Case { double lat, lon, kp; const char* at; OvalModel model; };
+    const Case cases[] = {
+        {kTromsoLat, kTromsoLon, 3, "2026-12-14T22:00:00Z", OvalModel::Starkov},
+        {kTromsoLat, kTromsoLon, 6, "2026-12-14T20:00:00Z", OvalModel::Soraas},
+        {64.84, -147.72, 5, "2026-12-15T09:00:00Z", OvalModel::Starkov},   // Fairbanks, local night
+        {-43.0, 147.3, 7, "2026-06-20T12:00:00Z", OvalModel::Starkov},     // Tasmania, southern winter
+    };
+    int nonZero = 0;
+    for (const Case& c : cases) {
+        // The first hour from `at` with the Sun and the Moon down.
+        TDateTime t = Utc(c.at);
+        Ephemeris eph;
+        AzEl sun, moon;
+        for (int i = 0; i < 24; ++i, t += kHour) {
+            sun = BodyAzEl(eph, kSun, t, c.lat, c.lon);
+            moon = BodyAzEl(eph, kMoon, t, c.lat, c.lon);
+            if (sun.Elevation < -1 && moon.Elevation < -1) break;
+        }
+        ASSERT_LT(moon.Elevation, -1) << c.at;
+        ASSERT_LT(sun.Elevation, -1) << c.at;
+        const long double sunRA = eph.Bodies[kSun].RA;
+        OvalState ovals;
+        MakeOvals(c.model, ovals, {c.kp, GreenwichSiderealTimeDeg(JulianDate(t)), sunRA}, frame);
+        OvalIconInput icon;
+        icon.ObserverLatitude = c.lat;
+        icon.ObserverLongitude = c.lon;
+        icon.ClockTime = t;
+        icon.Kp = c.kp;
+        icon.NorthOvalPoints = &ovals.NorthOvalPoints;
+        icon.SouthOvalPoints = &ovals.SouthOvalPoints;
+        Ephemeris iconEph;
+        const OvalIconResult r = MakeOvalIcon(icon, iconEph);
+        const int hourly = IconOvalChance(c.model, frame, c.lat, c.lon, c.kp, t, sunRA, sun.Elevation);
+        EXPECT_EQ(hourly, r.AuroraChance) << c.at;
+        if (hourly > 0) ++nonZero;
+    }
+    EXPECT_GE(nonZero, 2);
+}
+
+TEST(CliTonight, PrintsEveryHourAndTheBestWindow) {
+    const std::string clouds = (test::SourceDir() / "tests/sources/data/locationforecast-compact.tromso.sample.json").string();
+    const test::CliResult r = test::RunCliCapture({"tonight", "--station", "tromsø", "--utc", "2026-12-14T12:34:00",
+                                                   "--forecast", kForecastFile, "--clouds", clouds});
+    ASSERT_EQ(r.code, 0) << r.err;
+    std::istringstream lines(r.out);
+    std::string line;
+    std::vector<std::string> all;
+    while (std::getline(lines, line)) all.push_back(line);
+    ASSERT_EQ(all.size(), 73u);
+    const std::regex hour(R"(\d{4}-\d\d-\d\dT\d\d:00:00 kp=(\d+\.\d\d|none) sun=-?\d+\.\d moon=-?\d+\.\d/\d+ )"
+                          R"(clouds=(\d+|unknown) oval=(\d+|none) chance=(\d+|none))");
+    for (int i = 0; i < 72; ++i) EXPECT_TRUE(std::regex_match(all[i], hour)) << all[i];
+    EXPECT_EQ(all[0].rfind("2026-12-14T12:00:00 kp=4.67 ", 0), 0u) << all[0];
+    EXPECT_NE(all[0].find(" clouds=50 "), std::string::npos) << all[0];
+    EXPECT_NE(all[11].find(" clouds=100 "), std::string::npos) << all[11];  // 23 UT
+    EXPECT_NE(all[71].find(" kp=none "), std::string::npos) << all[71];     // past the forecast
+    EXPECT_TRUE(std::regex_match(all[72], std::regex(R"(best=none|best=\S+\.\.\S+ chance=\d+)"))) << all[72];
+
+    const test::CliResult soraas = test::RunCliCapture({"tonight", "--lat", "69.65", "--lon", "18.96", "--utc",
+                                                        "2026-12-15T12:00:00", "--forecast", kForecastFile, "--model",
+                                                        "soraas"});
+    ASSERT_EQ(soraas.code, 0) << soraas.err;
+    EXPECT_NE(soraas.out.find(" clouds=unknown "), std::string::npos);
+    // 15.12. evening, Kp above 5: a window in the dark hours.
+    EXPECT_NE(soraas.out.find("best=2026-12-15T"), std::string::npos) << soraas.out.substr(soraas.out.rfind("best"));
+}
+
+TEST(CliTonight, BadInput) {
+    const auto dir = test::OutputDir("cli-tonight");
+    const std::string badClouds = (dir / "clouds.json").string();
+    WriteFileAtomically(badClouds, R"({"properties":{"meta":{}}})");
+    struct Case { std::vector<std::string> words; const char* message; };
+    const Case cases[] = {
+        {{"tonight", "--forecast", kForecastFile}, "give --station NAME or --lat DEG --lon DEG"},
+        {{"tonight", "--station", "Atlantis", "--forecast", kForecastFile}, "no built-in station"},
+        {{"tonight", "--lat", "95", "--lon", "0", "--forecast", kForecastFile}, "lat"},
+        {{"tonight", "--lat", "60", "--lon", "0", "--forecast", kForecastFile, "--model", "x"}, "--model"},
+        {{"tonight", "--lat", "60", "--lon", "0", "--forecast", (dir / "missing").string()}, "cannot read"},
+        {{"tonight", "--lat", "60", "--lon", "0", "--forecast", kForecastFile, "--clouds", badClouds}, "no \"timeseries\""},
+        {{"tonight", "--lat", "60", "--lon", "0", "--forecast", kForecastFile, "--utc", "yesterday"}, "time must be"},
+    };
+    for (const Case& c : cases) {
+        const test::CliResult r = test::RunCliCapture(c.words);
+        EXPECT_EQ(r.code, 2) << c.message;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    }
+}
+
+TEST(CliNowcast, ValueAtAPlace) {
+    const std::string file = (test::SourceDir() / "tests/sources/data/ovation-aurora.2026_08_01.json").string();
+    const test::CliResult r = test::RunCliCapture({"nowcast", file, "--lat", "69.5", "--lon", "18.5"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, "observed=2026-08-01T18:16:00Z forecast=2026-08-01T19:52:00Z value=8.5\n");
+    const auto dir = test::OutputDir("cli-nowcast");
+    const std::string cut = (dir / "cut.json").string();
+    std::string text;
+    ASSERT_TRUE(ReadSmallFile(file, text, 8 << 20));
+    WriteFileAtomically(cut, text.substr(0, text.size() / 3));
+    const test::CliResult bad = test::RunCliCapture({"nowcast", cut, "--lat", "69.5", "--lon", "18.5"});
+    EXPECT_EQ(bad.code, 2);
+    EXPECT_NE(bad.err.find("nowcast rejected: not complete JSON"), std::string::npos) << bad.err;
+}
+
+TEST(TonightStrip, CellsMarksAndHits) {
+    const TDateTime t0 = Utc("2026-12-14T12:00:00Z");
+    TonightStripInput in;
+    in.Hours = Hours(t0, {0, 10, 50, 100, -1});
+    in.Hours[1].SunElevation = -20;  // dark
+    in.Hours[2].MoonElevation = 15;  // Moon up
+    in.Hours.resize(30, in.Hours[4]);
+    for (std::size_t i = 5; i < in.Hours.size(); ++i) in.Hours[i].Time = t0 + static_cast<double>(i) * kHour;
+    in.ChosenHour = 3;
+    const QImage img = MakeTonightStrip(in);
+    ASSERT_EQ(img.width(), kTonightRowHours * kTonightCellWidth);
+    ASSERT_EQ(img.height(), 2 * kTonightRowHeight + kTonightCreditHeight);  // 30 hours: two rows
+    auto at = [&](int hour, int dx, int dy) { return img.pixel(TonightCellOrigin(hour) + QPoint(dx, dy)); };
+    for (int i : {0, 1, 2, 4, 29}) EXPECT_EQ(at(i, 6, 10), TonightCellColor(in.Hours[i])) << i;
+    EXPECT_EQ(qRgb(70, 70, 70), TonightCellColor(in.Hours[4]));  // no forecast: grey
+    EXPECT_LT(qGreen(TonightCellColor(in.Hours[1])), qGreen(TonightCellColor(in.Hours[2])));
+    // The Sun-down bar under the dark hour only.
+    const int bar = kTonightCellHeight + 2;
+    EXPECT_EQ(at(1, 6, bar), qRgb(60, 90, 200));
+    EXPECT_NE(at(0, 6, bar), qRgb(60, 90, 200));
+    // The Moon's dot under hour 2 only.
+    EXPECT_GT(qRed(at(2, kTonightCellWidth / 2, bar + 5)), 150);
+    EXPECT_LT(qRed(at(0, kTonightCellWidth / 2, bar + 5)), 100);
+    // The chosen hour is outlined in white.
+    EXPECT_EQ(at(3, 0, 5), qRgb(255, 255, 255));
+    // Hits: every cell's centre gives its hour; outside none.
+    for (int i = 0; i < 30; ++i) {
+        const QPoint c = TonightCellOrigin(i) + QPoint(6, 10);
+        EXPECT_EQ(TonightStripHourAt(c.x(), c.y(), 30), i);
+    }
+    EXPECT_EQ(TonightStripHourAt(5, kTonightRowHeight * 2 + 3, 30), -1);
+    EXPECT_EQ(TonightStripHourAt(-1, 5, 30), -1);
+}

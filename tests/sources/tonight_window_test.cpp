@@ -1,0 +1,241 @@
+// Tonight in the real window (Xvfb in CI): the nowcast and the clouds from
+// a loopback server, the strip on the forecast tab, the line on the globe
+// and the sky, the nowcast on the intensity sphere, the notification.
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QFile>
+#include <QLabel>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QToolButton>
+
+#include "app/mainwindow.h"
+#include "app/notifier.h"
+#include "app/tabs.h"
+#include "app/tonightcontroller.h"
+#include "common/fileio.h"
+#include "net/dataserverclient.h"
+#include "common/keyvaluefile.h"
+#include "sources/metno.h"
+#include "sources/nowcast.h"
+#include "spaceweather/fixtures.h"
+#include "spaceweather/tonightstrip.h"
+#include "support/httpserver.h"
+#include "support/testdirs.h"
+#include "support/windowtest.h"
+
+using namespace velmora;
+using velmora::test::Pump;
+using velmora::test::PumpUntil;
+
+namespace {
+
+QByteArray Data(const char* name) {
+    std::string text;
+    EXPECT_TRUE(ReadSmallFile((test::SourceDir() / "tests/sources/data" / name).string(), text, 8 << 20));
+    return QByteArray::fromStdString(text);
+}
+
+class TonightWindowTest : public test::DataFolderTest {
+protected:
+    void SetUp() override {
+        test::DataFolderTest::SetUp();
+        server.serveIndex();
+        // A stormy forecast from today 00 UT, so that the oval reaches the station.
+        server.setBody("/Quicklooks/Orbelin/Kp3DsDecimal.txt",
+                       QByteArray::fromStdString(test::ServerForecastText(DateOf(now), {7.0, 8.0, 7.67})));
+        server.setBody(kNowcastPath, Data("ovation-aurora.2026_08_01.json"));
+        QFile f(File("VLMRHOST.txt"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(("data_server = " + server.baseUrl() + "\nswpc = " + server.baseUrl() + "\nmetno = " +
+                 server.baseUrl() + "\ncontact = tests@velmora.invalid\nconnect_timeout_ms = 1000\n"
+                 "response_timeout_ms = 2000\n").toUtf8());
+    }
+
+    void Ticks(MainWindow& w, int n) {
+        for (int k = 0; k < n; ++k) {
+            w.Timer1Timer();
+            w.Timer().stop();
+            Pump(30);
+        }
+    }
+    void HeavyTick(MainWindow& w) {
+        w.Engine().RequestHeavyRefresh();
+        Ticks(w, 1);
+    }
+
+    TDateTime now = EncodeDateTime(2026, 12, 14, 15, 10);
+    test::HttpServer server;
+};
+
+}  // namespace
+
+TEST_F(TonightWindowTest, StripLineNowcastCloudsAndOneNotification) {
+    MainWindow w([this] { return now; });
+    auto recorder = std::make_unique<RecordingNotifier>();
+    RecordingNotifier* notes = recorder.get();
+    w.SetNotifier(std::move(recorder));
+    w.show();
+    Pump(100);
+    w.Timer().stop();
+    Ticks(w, 2);
+    w.findChild<QToolButton*>("GetKpButton")->click();
+    PumpUntil([&] { return w.Kp().ForecastValid; });
+    ASSERT_TRUE(w.Kp().ForecastValid) << w.Kp().ForecastStatus;
+
+    // The first refresh: the nowcast arrives, the clouds answer 404.
+    HeavyTick(w);
+    TonightController& t = w.Tonight();
+    PumpUntil([&] { return t.HasNowcast() && t.Computations() > 0 && server.totalHits() >= 4; }, 20000);
+    ASSERT_TRUE(t.HasNowcast());
+    ASSERT_EQ(t.Hours().size(), 72u);
+    EXPECT_EQ(t.Hours().front().Time, EncodeDateTime(2026, 12, 14, 15));
+    EXPECT_FALSE(t.CloudsKnown());
+    const auto& st = w.Station();
+    const QString cloudPath = QString::fromStdString(LocationForecastPath(
+        double(st.StationLatitude), double(st.StationLongitude), double(st.StationAltitude)));
+    EXPECT_EQ(server.hits(cloudPath), 1) << server.requested().join(" ").toStdString();
+    for (const test::Request& r : server.requests())
+        EXPECT_EQ(r.headers.value("user-agent"), UserAgentFor("tests@velmora.invalid"))
+            << r.path.toStdString();
+
+    // The line on both tabs names the best window and the nowcast's value at the station.
+    const NowcastParse sample = ParseNowcast(Data("ovation-aurora.2026_08_01.json").toStdString());
+    const long nowcastValue =
+        std::lround(NowcastValueAt(sample.nowcast, double(st.StationLatitude), double(st.StationLongitude)));
+    auto* tabs = w.findChild<QTabWidget*>("TabControl1");
+    for (int tab : {kTabGlobe, kTabSky}) {
+        auto* line = tabs->widget(tab)->findChild<QLabel*>("TonightLine");
+        ASSERT_NE(line, nullptr);
+        const std::string text = line->text().toStdString();
+        EXPECT_NE(text.find("Nowcast at " + st.StationName + ": " + std::to_string(nowcastValue) + " % (18:16 UT)"),
+                  std::string::npos) << text;
+        EXPECT_TRUE(text.rfind("Tonight ", 0) == 0 || text.rfind("No aurora", 0) == 0 || text[2] == '.') << text;
+    }
+    ASSERT_TRUE(t.Best().Found) << "a stormy forecast gives the station a window: "
+                                << tabs->widget(kTabGlobe)->findChild<QLabel*>("TonightLine")->text().toStdString();
+
+    // The strip: one cell per hour, coloured by the chance.
+    auto* strip = w.findChild<PictureView*>("ImageTonight");
+    ASSERT_NE(strip, nullptr);
+    const QImage pic = strip->picture();
+    ASSERT_EQ(pic.width(), 24 * kTonightCellWidth);
+    ASSERT_EQ(pic.height(), 3 * kTonightRowHeight + kTonightCreditHeight);
+    int best = 0;
+    for (int i = 0; i < 72; ++i)
+        if (t.Hours()[i].Chance > t.Hours()[best].Chance) best = i;
+    const QPoint cell = TonightCellOrigin(best) + QPoint(5, 10);
+    EXPECT_EQ(pic.pixel(cell), TonightCellColor(t.Hours()[best]));
+    EXPECT_NE(TonightCellColor(t.Hours()[best]), TonightCellColor(TonightHour{.HasForecast = true}));
+
+    // A click on that hour sets the chosen time, as a click on the plot does.
+    tabs->setCurrentIndex(kTabForecast);
+    Pump(100);
+    const QRectF r = strip->pictureRect();
+    w.TonightStripMouseDown(double(cell.x()) / pic.width() * r.width(), double(cell.y()) / pic.height() * r.height(),
+                            r.width(), r.height());
+    EXPECT_EQ(w.Engine().State().ChosenTime, t.Hours()[best].Time);
+    EXPECT_EQ(w.Engine().State().TimeMode, 3);
+    Pump(100);
+    w.grab().toImage().save(QString::fromStdString((test::OutputDir("screenshots") / "tonight-strip.png").string()));
+    tabs->setCurrentIndex(kTabGlobe);
+    Pump(300);
+    w.grab().toImage().save(QString::fromStdString((test::OutputDir("screenshots") / "tonight-globe.png").string()));
+
+    // The nowcast on the globe's intensity sphere.
+    auto* showNowcast = w.findChild<QCheckBox*>("ShowNowcast");
+    auto* showPaxton = w.findChild<QCheckBox*>("ShowPaxton");
+    showPaxton->setChecked(true);
+    showNowcast->setChecked(true);
+    EXPECT_FALSE(showPaxton->isChecked());
+    HeavyTick(w);
+    ASSERT_FALSE(w.PaxtonMap().isNull());
+    EXPECT_EQ(w.PaxtonMap(), t.NowcastMap());
+
+    // An hour later the clouds are asked again and arrive.
+    server.setBody(cloudPath, Data("locationforecast-compact.tromso.sample.json"));
+    server.setHeaders(cloudPath, {{"Last-Modified", "Mon, 14 Dec 2026 11:42:10 GMT"},
+                                  {"Expires", "Mon, 14 Dec 2026 17:40:00 GMT"}});
+    now += 30.0 / 1440;
+    HeavyTick(w);
+    Pump(300);
+    EXPECT_EQ(server.hits(cloudPath), 1);  // not within the hour
+    now += 31.0 / 1440;
+    HeavyTick(w);
+    PumpUntil([&] { return t.CloudsKnown() && t.Hours().front().CloudsKnown; }, 20000);
+    EXPECT_EQ(server.hits(cloudPath), 2);
+    EXPECT_TRUE(t.Hours().front().CloudsKnown);
+    EXPECT_EQ(tabs->widget(kTabGlobe)->findChild<QLabel*>("TonightLine")->toolTip(),
+              "Clouds: MET Norway (CC BY 4.0)");
+    // Another hour on, the answer's Expires still holds them back; after it
+    // the request says since when its copy is.
+    now += 61.0 / 1440;  // 17:12
+    HeavyTick(w);
+    Pump(300);
+    EXPECT_EQ(server.hits(cloudPath), 2);
+    now += 30.0 / 1440;  // 17:42
+    HeavyTick(w);
+    PumpUntil([&] { return server.hits(cloudPath) == 3; });
+    ASSERT_EQ(server.hits(cloudPath), 3);
+    EXPECT_EQ(server.requests().back().headers.value("if-modified-since"), "Mon, 14 Dec 2026 11:42:10 GMT");
+
+    // The notification: off by default; one when a threshold is set and the
+    // window reaches it; none more the same night.
+    EXPECT_TRUE(notes->records.empty());
+    auto* threshold = w.findChild<QSpinBox*>("TonightThreshold");
+    EXPECT_EQ(threshold->value(), 0);
+    threshold->setValue(1);
+    PumpUntil([&] { return !notes->records.empty(); }, 2000);
+    if (t.Best().Found && notes->records.empty())
+        ADD_FAILURE() << "no notification for a window of " << t.Best().Chance << " %";
+    ASSERT_EQ(notes->records.size(), 1u);
+    EXPECT_EQ(notes->records[0].title, QString::fromStdString("Aurora tonight at " + st.StationName));
+    threshold->setValue(2);
+    HeavyTick(w);
+    Pump(200);
+    EXPECT_EQ(notes->records.size(), 1u);
+    const KeyValues kv = ReadKeyValueFile(File(kWindowStateFileName).toStdString());
+    EXPECT_EQ(kv.at("tonight.threshold"), "2");
+    EXPECT_EQ(kv.at("tonight.notified.station"), st.StationName);
+    // Clicking it shows the forecast tab.
+    tabs->setCurrentIndex(kTabGlobe);
+    ASSERT_TRUE(notes->Click(0));
+    EXPECT_EQ(tabs->currentIndex(), kTabForecast);
+}
+
+TEST_F(TonightWindowTest, ABrokenNowcastKeepsThePreviousOne) {
+    MainWindow w([this] { return now; });
+    w.show();
+    Pump(100);
+    w.Timer().stop();
+    Ticks(w, 2);
+    HeavyTick(w);
+    TonightController& t = w.Tonight();
+    QStringList messages;
+    QObject::connect(&t, &TonightController::message, [&](const QString& m) { messages << m; });
+    PumpUntil([&] { return t.HasNowcast(); }, 20000);
+    ASSERT_TRUE(t.HasNowcast());
+    const TDateTime observed = t.LastNowcast().ObservationTime;
+
+    struct Case { const char* name; test::Route route; const char* status; };
+    const QByteArray good = Data("ovation-aurora.2026_08_01.json");
+    const Case cases[] = {
+        {"truncated", {200, good.left(good.size() / 2), 0, false, false}, "nowcast rejected: not complete JSON"},
+        {"value out of range", {200, QByteArray(good).replace("[0, -90, 4]", "[0, -90, 104]"), 0, false, false}, "outside 0..100"},
+        {"server error", {500, "oops", 0, false, false}, "Nowcast not fetched"},
+        {"cut short", {200, good, 0, true, false}, "Nowcast not fetched"},
+    };
+    for (const Case& c : cases) {
+        server.set(kNowcastPath, c.route);
+        now += 31.0 / 1440;  // the next half-hourly fetch
+        messages.clear();
+        HeavyTick(w);
+        PumpUntil([&] { return messages.join("|").contains(c.status); }, 8000);
+        EXPECT_TRUE(messages.join("|").contains(c.status)) << c.name << ": " << messages.join("|").toStdString();
+        EXPECT_TRUE(messages.join("|").contains("keeping the previous one")) << c.name;
+        EXPECT_TRUE(t.HasNowcast()) << c.name;
+        EXPECT_EQ(t.LastNowcast().ObservationTime, observed) << c.name;
+    }
+}
