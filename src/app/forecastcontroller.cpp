@@ -1,5 +1,7 @@
 #include "app/forecastcontroller.h"
 
+#include <QEventLoop>
+
 #include "net/dataserverclient.h"
 
 namespace velmora {
@@ -48,6 +50,11 @@ ServerForecast Interpret(const FetchResult& r) {
 
 void ForecastController::Download3DayAnonymeous() {
     ++running_;
+    if (downloader_ && downloader_([this](int code, const KpForecast& f) {
+            --running_;
+            ApplyForecastResult(code, f);
+        }))
+        return;
     client_.Fetch(kForecastPath, [this](const FetchResult& r) {
         --running_;
         const ServerForecast f = Interpret(r);
@@ -56,6 +63,22 @@ void ForecastController::Download3DayAnonymeous() {
 }
 
 void ForecastController::Download3DayNow() {
+    if (downloader_) {
+        QEventLoop loop;
+        bool finished = false;
+        int code = kForecastInvalid;
+        KpForecast f;
+        if (downloader_([&](int c, const KpForecast& got) {
+                code = c;
+                f = got;
+                finished = true;
+                loop.quit();
+            })) {
+            if (!finished) loop.exec();
+            ApplyForecastResult(code, f);
+            return;
+        }
+    }
     const ServerForecast f = Interpret(client_.FetchNow(kForecastPath));
     ApplyForecastResult(f.code, f.forecast);
 }

@@ -38,6 +38,13 @@ public:
 
     int DownloadsRunning() const { return running_; }
 
+    // Another road for the forecast file: called for each download with
+    // the step that applies its result; returns false to leave the
+    // download to the data server.
+    using Result = std::function<void(int code, const KpForecast& f)>;
+    using Downloader = std::function<bool(Result done)>;
+    void SetDownloader(Downloader d) { downloader_ = std::move(d); }
+
 signals:
     // A refresh began: ForecastValid is now false.
     void refreshStarted();
@@ -54,6 +61,7 @@ private:
     QString localCopy_;
     Clock now_;
     int running_ = 0;
+    Downloader downloader_;
 };
 
 }  // namespace velmora

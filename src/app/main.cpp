@@ -11,12 +11,12 @@
 #include "app/unixsignals.h"
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName("Velmora");
-    QApplication::setOrganizationName("Velmora");
-    QApplication::setApplicationVersion(VELMORA_VERSION);
-    QApplication::setDesktopFileName("velmora");
-    QApplication::setWindowIcon(QIcon(":/desktop/velmora.svg"));
+    // The options are read before the window system is reached, so that
+    // --version and --help work without a display.
+    QCoreApplication::setApplicationName("Velmora");
+    QCoreApplication::setApplicationVersion(VELMORA_VERSION);
+    QStringList args;
+    for (int i = 0; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
 
     QCommandLineParser parser;
     parser.setApplicationDescription("Aurora forecast: Kp, auroral ovals, the sky over your station, satellites.");
@@ -32,6 +32,23 @@ int main(int argc, char** argv) {
         "file:PATH (an NMEA log replayed in real time). Overrides the choice of the settings page.",
         "source");
     parser.addOption(locationOption);
+    // Toolkit options (-platform, -style ...) are unknown here; the parse
+    // after the application exists reads them.
+    if (parser.parse(args)) {
+        if (parser.isSet("version")) {
+            std::printf("Velmora %s\n", VELMORA_VERSION);
+            return 0;
+        }
+        if (parser.isSet("help")) {
+            std::printf("%s", qPrintable(parser.helpText()));
+            return 0;
+        }
+    }
+
+    QApplication app(argc, argv);
+    QApplication::setOrganizationName("Velmora");
+    QApplication::setDesktopFileName("velmora");
+    QApplication::setWindowIcon(QIcon(":/desktop/velmora.svg"));
     parser.process(app);
     std::optional<velmora::LocationChoice> location;
     if (parser.isSet(locationOption)) {

@@ -38,7 +38,9 @@
 #include "app/alertbanner.h"
 #include "app/appevents.h"
 #include "app/datafolder.h"
+#include "app/desktopkeys.h"
 #include "app/forecastcontroller.h"
+#include "app/spaceweathersource.h"
 #include "app/notifier.h"
 #include "app/tonightcontroller.h"
 #include "common/keyvaluefile.h"
@@ -168,6 +170,13 @@ MainWindow::MainWindow(TickEngine::Clock clock, QWidget* parent)
     client_ = new DataServerClient(hosts_.dataServer, net, this);
     forecastCtl_ = new ForecastController(kp_, *client_, DataFolder() + "/VLMRFCST.txt",
                                           [this] { return engine_.Now(); }, this);
+    spaceWeather_ = new SpaceWeatherSource(hosts_, *client_, *forecastCtl_, [this] { return engine_.Now(); }, this);
+    connect(spaceWeather_, &SpaceWeatherSource::status, this, &MainWindow::ShowStatus);
+    connect(spaceWeather_, &SpaceWeatherSource::kIndexChanged, this, [this] {
+        if (tabs_->isTabEnabled(kTabForecast)) Make3DayKpPlot();
+    });
+    settings_->BindSources(hosts_, hostFile);
+    connect(settings_, &SettingsTab::sourcesChanged, forecastCtl_, &ForecastController::ForceGetKp3DayButtonClick);
     notifier_ = MakeDesktopNotifier(this);
     tonight_ = new TonightController(*client_, hosts_, *notifier_, DataFolder() + "/" + kWindowStateFileName,
                                      [this] { return engine_.Now(); }, this);
@@ -348,6 +357,30 @@ MainWindow::MainWindow(TickEngine::Clock clock, QWidget* parent)
     if (auto* adv = qobject_cast<QVBoxLayout*>(settings_->pages()->widget(1)->layout()))
         adv->insertWidget(adv->count() - 2, new LocationSettings(*locationCtl_));  // above the stretch
     ReadSettingsFolder();
+    InstallDesktopKeys(this, {
+        [this](int tab) {
+            if (tabs_->isTabEnabled(tab)) tabs_->setCurrentIndex(tab);
+        },
+        [this] { setWindowState(windowState() ^ Qt::WindowFullScreen); },
+        [this] { close(); },
+        [this] { Image29Click(); },
+        [this] {
+            if (tabs_->currentIndex() == kTabSky) emit sky_tab_->skyView()->backToStation();
+            else if (tabs_->currentIndex() == kTabGlobe) globe_->globeView()->GoHome1();
+        },
+        [this] {
+            if (tabs_->currentIndex() == kTabSky) sky_tab_->skyView()->zoomIn();
+            else if (tabs_->currentIndex() == kTabGlobe) globe_->globeView()->Image3Click();
+        },
+        [this] {
+            if (tabs_->currentIndex() == kTabSky) sky_tab_->skyView()->zoomOut();
+            else if (tabs_->currentIndex() == kTabGlobe) globe_->globeView()->Image4Click();
+        },
+    });
+    connect(settings_->localTimeCheck(), &QCheckBox::toggled, this, [this](bool on) {
+        winState_.SetBool("localtime", on);
+        UpdateTexts();
+    });
     alerts_.AlertNumber = -1;  // the number read from the file is not used
     ShowForecastTimeInEditors();
 
@@ -440,7 +473,7 @@ void MainWindow::ShowStatus(const QString& text) {
     LogStatus(text);
     for (ViewTab* t : {static_cast<ViewTab*>(globe_), static_cast<ViewTab*>(sky_tab_)}) {
         t->statusText()->setText(text);
-        t->statusText()->adjustSize();
+        t->relayout();
     }
 }
 
@@ -469,6 +502,7 @@ void MainWindow::FormActivate() {
     globe_->globeView()->SetShowStars(init_.GlobeBackgroundTag != 0);
     PlaceBodies();
     tabs_->setTabEnabled(kTabForecast, false);
+    if (restoreMaximized_) setWindowState(windowState() | Qt::WindowMaximized);
     engine_.State().SiteCounter = 0;
     engine_.State().TabCounter = 0;
     FormResize();
@@ -500,6 +534,11 @@ void MainWindow::FormCloseQuery() {
     timer1_.stop();
     ShowStatus("Save settings");
     SaveButtonClick();
+    winState_.SetBool("maximized", isMaximized());
+    winState_.SetInt("tab", tabs_->currentIndex());
+    winState_.SetBool("localtime", settings_->localTimeCheck()->isChecked());
+    std::string error;
+    if (!winState_.Save(&error)) ShowStatus(QString::fromStdString(error));
     rockets_->KillRockets();
     ShowStatus("Shutdown");
     Delay(1);
@@ -525,6 +564,11 @@ void MainWindow::Timer1Timer() {
     } restart{timer1_};
     try {
         engine_.Step(*this);
+        // A tab remembered from the last run is filled once the views are.
+        if (!tabShownAfterStart_ && engine_.State().StartupState >= 1) {
+            tabShownAfterStart_ = true;
+            if (tabs_->currentIndex() != kTabGlobe) TabControl1Change(tabs_->currentIndex());
+        }
     } catch (const std::exception& ex) {
         ShowStatus(QString("Clock tick failed: %1").arg(ex.what()));
     } catch (...) {
@@ -595,8 +639,8 @@ void MainWindow::PlaceBodies() {
 void MainWindow::UpdateTexts() {
     const TDateTime t = engine_.State().ClockTime;
     const QString dateTime = QString::fromStdString(AppFormat::DateTime(t)) + " UT";
-    const QString withAst =
-        dateTime + "\n" + QString::fromStdString(FormatHMS(sky_.AST)) + " AST";
+    QString withAst = dateTime + "\n" + QString::fromStdString(FormatHMS(sky_.AST)) + " AST";
+    if (settings_->localTimeCheck()->isChecked()) withAst += "\n" + LocalTimeText(t);
     globe_->dateText()->setText(withAst);
     sky_tab_->dateText()->setText(withAst);
     globe_->dateText()->adjustSize();
@@ -868,11 +912,33 @@ void MainWindow::ReadSettingsFolder() {
         RewritePoleStations(stations_, *poles);
     if (st.Init.ReadError) station_.ViewAltitude = st.Init.GlobeViewAltitude;
 
-    // The stored window, kept on the screen.
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect a = screen->availableGeometry();
-        const WindowBounds b = KeepOnScreen(init_.Window, {a.top(), a.left(), a.width(), a.height()});
+    // The stored window where it still fits a screen; a first start (the
+    // settings just written from the defaults) uses the screen instead.
+    winState_ = WindowState(WindowState::InFolder(DataFolder().toStdString()));
+    winState_.Load();
+    {
+        const WindowBounds d = Settings{}.Window;
+        const WindowBounds& w = init_.Window;
+        const bool firstStart = w.Top == d.Top && w.Left == d.Left && w.Width == d.Width && w.Height == d.Height &&
+                                !winState_.Has("maximized");
+        std::vector<WindowBounds> screens;
+        const QScreen* primary = QGuiApplication::primaryScreen();
+        for (const QScreen* screen : QGuiApplication::screens()) {
+            const QRect a = screen->availableGeometry();
+            const WindowBounds b{a.top(), a.left(), a.width(), a.height()};
+            if (screen == primary) screens.insert(screens.begin(), b);
+            else screens.push_back(b);
+        }
+        const WindowBounds b = ChooseWindowBounds(w, firstStart, screens);
         setGeometry(b.Left, b.Top, std::max(b.Width, kMinWindowWidth), std::max(b.Height, kMinWindowHeight));
+    }
+    restoreMaximized_ = winState_.GetBool("maximized", false);
+    {
+        const int tab = winState_.GetInt("tab", kTabGlobe);
+        // The forecast tab waits for a forecast; it opens on the globe.
+        tabs_->setCurrentIndex(tab >= 0 && tab < tabs_->count() && tab != kTabForecast ? tab : kTabGlobe);
+        QSignalBlocker b(settings_->localTimeCheck());
+        settings_->localTimeCheck()->setChecked(winState_.GetBool("localtime", false));
     }
     stationEditor_->ReloadFromList(init_.StationIndex);
     satellites_->RestoreSettings(init_.TLEGroupIndex, init_.SelectedSatellite, init_.ElementSetTime, init_.Track,
@@ -904,7 +970,8 @@ Settings MainWindow::CurrentSettings() const {
     s.SelectedObjectKind = sel.Kind;
     s.SelectedStarHD = static_cast<int>(sel.StarHD);
     s.SelectedBody = sel.Body;
-    const QRect g = geometry();
+    // A maximised or full-screen window keeps the size it comes back to.
+    const QRect g = (isMaximized() || isFullScreen()) && normalGeometry().isValid() ? normalGeometry() : geometry();
     s.Window = {g.top(), g.left(), g.width(), g.height()};
     return s;
 }
@@ -1460,7 +1527,11 @@ void MainWindow::GaugeKpChosen(double kp, bool released, bool globeGauge) {
 }
 
 void MainWindow::Make3DayKpPlot() {
-    forecast_->plot()->setPicture(velmora::Make3DayKpPlot(KpPlotInputFrom(kp_, engine_.Now())));
+    const TDateTime now = engine_.Now();
+    KpPlotInput in = KpPlotInputFrom(kp_, now);
+    in.Observed = spaceWeather_->ObservedFor(kp_.Forecast, now);
+    in.HasKpEstimate = spaceWeather_->KpEstimateAt(now, in.KpEstimate);
+    forecast_->plot()->setPicture(velmora::Make3DayKpPlot(in));
 }
 
 void MainWindow::Image58MouseDown(double x, double y, double w, double h) {
@@ -1505,15 +1576,7 @@ void MainWindow::CheckAlert() {
         ShowAlertBanner();
         return;
     }
-    client_->Fetch("Quicklooks/Orbelin/Message.txt", [this](const FetchResult& r) {
-        AlertMessage m;
-        switch (r.outcome) {
-            case FetchResult::Outcome::ProbeRejected: m.code = kAlertNoInternet; break;
-            case FetchResult::Outcome::Ok:
-                m = ParseAlertMessage(std::string_view(r.body.constData(), r.body.size()));
-                break;
-            default: m.code = kAlertFailed; break;
-        }
+    spaceWeather_->FetchAlert([this](const AlertMessage& m) {
         if (m.code != kAlertOk) {
             globe_->statusText()->setText("No Internet");
             alertsDisabled_ = true;
@@ -1530,6 +1593,8 @@ void MainWindow::ShowAlertBanner() {
     if (!AlertHasText(alerts_)) return;
     globe_->stormText()->hide();
     globe_->alertButton()->hide();
+    globe_->banner()->show();
+    globe_->relayout();  // the strip takes its place before its text starts
     globe_->banner()->Show(QString::fromStdString(AlertBannerText(alerts_)));
 }
 

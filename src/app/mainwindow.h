@@ -12,6 +12,7 @@
 #include "app/appstate.h"
 #include "app/rocketlayer.h"
 #include "app/tickengine.h"
+#include "app/windowstate.h"
 #include "astro/stars.h"
 #include "net/hostconfig.h"
 #include "ovals/geomagnetic.h"
@@ -31,6 +32,7 @@ namespace velmora {
 
 class DataServerClient;
 class ForecastController;
+class SpaceWeatherSource;
 class GlobeTab;
 class StationEditor;
 class LocationSensor;
@@ -69,6 +71,7 @@ public:
     const KpState& Kp() const { return kp_; }
     const AlertState& Alerts() const { return alerts_; }
     ForecastController& Forecast() { return *forecastCtl_; }
+    SpaceWeatherSource& SpaceWeather() { return *spaceWeather_; }
     TonightController& Tonight() { return *tonight_; }
     // The one notifier; tests hand in a recording one.
     void SetNotifier(std::unique_ptr<Notifier> notifier);
@@ -147,6 +150,9 @@ public:
     void ComboBoxAsterismChange(int index);
     const Ephemeris& Bodies() const { return eph_; }
     QTabWidget* Tabs() const { return tabs_; }
+    // The window's state file (maximised, tab, local time); other features
+    // may keep their own keys in it.
+    WindowState& SavedWindowState() { return winState_; }
     QTimer& Timer() { return timer1_; }
 
     // Chosen-time handlers.
@@ -232,6 +238,7 @@ private:
     HostConfig hosts_;
     DataServerClient* client_;
     ForecastController* forecastCtl_;
+    SpaceWeatherSource* spaceWeather_;
     std::unique_ptr<Notifier> notifier_;
     TonightController* tonight_ = nullptr;
     bool alertsDisabled_ = false;
@@ -262,6 +269,9 @@ private:
     CourseNeedle* needle_ = nullptr;  // Image64
     std::function<void(const QUrl&)> urlOpener_;
     int appState_ = -1;
+    WindowState winState_;
+    bool restoreMaximized_ = false;
+    bool tabShownAfterStart_ = false;
 
     QTabWidget* tabs_;
     SettingsTab* settings_;

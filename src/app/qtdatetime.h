@@ -17,6 +17,11 @@ inline QDateTime ToQDateTime(TDateTime t) {
                      Qt::UTC);
 }
 
+// A UT instant on this computer's clock: "21:15:03 LT".
+inline QString LocalTimeText(TDateTime t) {
+    return ToQDateTime(t).toLocalTime().toString("HH:mm:ss") + " LT";
+}
+
 inline TDateTime NowUT() {
     return ToTDateTime(QDateTime::currentDateTimeUtc());
 }

@@ -3,6 +3,7 @@
 #include "globe/globeview.h"
 
 #include "app/alertbanner.h"
+#include "app/helpfit.h"
 #include "sun/sunview.h"
 #include "sky/ovaliconview.h"
 #include "sky/skyview.h"
@@ -11,6 +12,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDial>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -21,6 +23,7 @@
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QTextBrowser>
+#include <QTextDocument>
 #include <QTimeEdit>
 #include <QTimeZone>
 #include <QToolButton>
@@ -74,26 +77,33 @@ GlobeTab::~GlobeTab() {
     if (!globeView_->parent()) delete globeView_;
 }
 
-void GlobeTab::layoutExtras() {
-    // The alert button sits at the left end of the status line.
-    QLabel* status = statusText();
-    alert_->setFixedSize(status->height(), status->height());
-    if (!alert_->isHidden()) {
-        const int gap = alert_->width() + 4;
-        alert_->move(status->x(), status->y());
-        status->setFixedWidth(status->width() - gap);
-        status->move(status->x() + gap, status->y());
-    }
-    alert_->raise();
+QWidget* GlobeTab::statusButton() const { return alert_; }
+
+void GlobeTab::collectOverlays(std::vector<ViewOverlay>& out) {
+    out.push_back({ovalIcon_,
+                   {{Anchor::TopLeft, false, FixedOverlaySize(ovalIcon_->size())},
+                    {Anchor::Left, false, FixedOverlaySize(ovalIcon_->size())},
+                    {Anchor::BottomLeft, false, FixedOverlaySize(ovalIcon_->size())}},
+                   {}});
     snapshot_->adjustSize();
-    snapshot_->move(6, timeText()->parentWidget()->y() - snapshot_->height() - 6);
-    snapshot_->raise();
-    banner_->setGeometry(0, static_cast<int>(32 * factors().fontY), 32,
-                         static_cast<int>(416 * factors().fontY));
-    banner_->raise();
-    if (ovalIcon_) {
-        ovalIcon_->move(40, stationText()->y() + stationText()->height() + 6);
-        ovalIcon_->raise();
+    out.push_back({snapshot_, {{Anchor::BottomLeft, false, FixedOverlaySize(snapshot_->size())}}, {}});
+    // The alert strip along the left edge, shorter where the edge is busy.
+    const int full = static_cast<int>(416 * factors().fontY);
+    std::vector<OverlayVariant> strip;
+    for (double part : {1.0, 0.6, 0.35})
+        strip.push_back({Anchor::Left, false, FixedOverlaySize(QSize(32, static_cast<int>(full * part)))});
+    out.push_back({banner_, strip, {}});
+    GlobeView* gv = globeView_;
+    if (gv->parent() == this) {
+        // The globe's own button column, or a row where the edge is busy.
+        // The home button stands for the five in the layout.
+        out.push_back({gv->findChild<QWidget*>("Image1"),
+                       {{Anchor::Right, false, FixedOverlaySize(gv->MenuSize(Qt::Vertical))},
+                        {Anchor::Bottom, false, FixedOverlaySize(gv->MenuSize(Qt::Horizontal))},
+                        {Anchor::Top, false, FixedOverlaySize(gv->MenuSize(Qt::Horizontal))}},
+                       [gv](int v, const QRect& r) {
+                           gv->PlaceMenu(r, v == 0 ? Qt::Vertical : Qt::Horizontal);
+                       }});
     }
 }
 
@@ -108,16 +118,38 @@ SkyTab::SkyTab(QWidget* parent) : ViewTab(kSkyNames, parent) {
     setView(skyView_);
 }
 
-void SkyTab::layoutExtras() {
-    QLabel* status = statusText();
-    camera_->setFixedSize(status->height(), status->height());
-    if (!camera_->isHidden()) {
-        const int gap = camera_->width() + 4;
-        camera_->move(status->x(), status->y());
-        status->setFixedWidth(status->width() - gap);
-        status->move(status->x() + gap, status->y());
-    }
-    camera_->raise();
+QWidget* SkyTab::statusButton() const { return camera_; }
+
+void SkyTab::collectOverlays(std::vector<ViewOverlay>& out) {
+    SkyView* sv = skyView_;
+    // The menu: a column on the right, or (smaller) a row along an edge.
+    struct MenuForm {
+        Anchor anchor;
+        Qt::Orientation o;
+        bool compact;
+    };
+    static const MenuForm forms[] = {{Anchor::Right, Qt::Vertical, false},
+                                     {Anchor::Right, Qt::Vertical, true},
+                                     {Anchor::Bottom, Qt::Horizontal, true},
+                                     {Anchor::Top, Qt::Horizontal, true}};
+    std::vector<OverlayVariant> menu;
+    for (const MenuForm& f : forms) menu.push_back({f.anchor, false, FixedOverlaySize(sv->menuSizeFor(f.o, f.compact))});
+    sv->menuSizeFor(Qt::Vertical);  // as it stands until placed
+    out.push_back({sv->menu(), menu, [sv](int v, const QRect& r) {
+                       sv->placeMenu(r.topLeft(), forms[v].o, forms[v].compact);
+                   }});
+    // The compass with its rotation text: full size in a corner, smaller
+    // where the disc needs the room.
+    std::vector<OverlayVariant> compass;
+    for (const auto& [anchor, side] : std::initializer_list<std::pair<Anchor, int>>{
+             {Anchor::BottomLeft, 125}, {Anchor::BottomLeft, 90}, {Anchor::Left, 90},
+             {Anchor::BottomLeft, 64}, {Anchor::TopLeft, 64}})
+        compass.push_back({anchor, false, FixedOverlaySize(sv->compassSizeFor(side))});
+    out.push_back({sv->dial(), compass, [sv](int, const QRect& r) { sv->placeCompass(r); }});
+}
+
+void SkyTab::freeSquarePlaced(const QRect& r) {
+    skyView_->setDiscArea(r);
 }
 
 SunTab::SunTab(QWidget* parent) : QWidget(parent) {
@@ -196,6 +228,9 @@ InfoTab::InfoTab(QWidget* parent) : QWidget(parent) {
     browser_ = new QTextBrowser;
     browser_->setObjectName("WebBrowser1");
     browser_->setOpenLinks(false);  // the window decides what may be opened
+    browser_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    browser_->viewport()->installEventFilter(this);
+    connect(browser_, &QTextBrowser::sourceChanged, this, &InfoTab::fitHelp);
     browser_->hide();
     l->addWidget(browser_, 1);
     footer_ = new QWidget;
@@ -211,6 +246,18 @@ InfoTab::InfoTab(QWidget* parent) : QWidget(parent) {
     f->addWidget(video_);
     footer_->hide();
     l->addWidget(footer_);
+}
+
+bool InfoTab::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == browser_->viewport() && e->type() == QEvent::Resize) fitHelp();
+    return QWidget::eventFilter(watched, e);
+}
+
+void InfoTab::fitHelp() {
+    // The text column: the viewport less the document's and the page's margins.
+    QTextDocument* doc = browser_->document();
+    const double column = browser_->viewport()->width() - 2 * doc->documentMargin() - 28;
+    FitImagesToWidth(doc, column);
 }
 
 SettingsTab::SettingsTab(QWidget* parent) : QWidget(parent) {
@@ -250,6 +297,10 @@ SettingsTab::SettingsTab(QWidget* parent) : QWidget(parent) {
     form->addRow(dateCheck_);
     form->addRow("Date", dateEdit_);
     form->addRow("Time", timeEdit_);
+    localTime_ = new QCheckBox("Show local time in the time lines");
+    localTime_->setObjectName("LocalTimeCheck");
+    localTime_->setToolTip("Adds this computer's local time under the UT time of the globe and sky views");
+    form->addRow(localTime_);
     v1->addWidget(timeBox);
 
     auto* toolbar = new QHBoxLayout;
@@ -258,6 +309,12 @@ SettingsTab::SettingsTab(QWidget* parent) : QWidget(parent) {
     download_->setText("Download forecast");
     download_->setToolTip("Download the three-day Kp forecast now");
     toolbar->addWidget(download_);
+    sources_ = new QComboBox;
+    sources_->setObjectName("SourcesChoice");
+    sources_->addItem("Public services (NOAA SWPC)", "public");
+    sources_->addItem("Data server", "server");
+    sources_->setToolTip("Where the Kp forecast and alerts come from (saved in VLMRHOST.txt)");
+    toolbar->addWidget(sources_);
     toolbar->addStretch(1);
     v1->insertLayout(1, toolbar);
 
@@ -351,6 +408,22 @@ SettingsTab::SettingsTab(QWidget* parent) : QWidget(parent) {
 
 void SettingsTab::setStationEditor(QWidget* editor) {
     page1Layout_->insertWidget(1, editor);
+}
+
+void SettingsTab::BindSources(HostConfig& hosts, const QString& hostFile) {
+    {
+        QSignalBlocker b(sources_);
+        sources_->setCurrentIndex(hosts.UsesPublicSources() ? 0 : 1);
+    }
+    connect(sources_, &QComboBox::currentIndexChanged, this, [this, &hosts, hostFile] {
+        hosts.sources = sources_->currentData().toString();
+        QString error;
+        if (!WriteHostConfig(hostFile, hosts, &error)) {
+            label11_->setText("Host file not saved: " + error);
+            label11_->setProperty("tag", 0);
+        }
+        emit sourcesChanged();
+    });
 }
 
 void SettingsTab::ShowFirstPage() { pages_->setCurrentIndex(0); }

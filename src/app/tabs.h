@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include "app/viewtab.h"
+#include "net/hostconfig.h"
 
 class QCheckBox;
 class QComboBox;
@@ -53,7 +54,8 @@ public:
     OvalIconView* ovalIcon() const { return ovalIcon_; }
 
 protected:
-    void layoutExtras() override;
+    void collectOverlays(std::vector<ViewOverlay>& out) override;
+    QWidget* statusButton() const override;
 
 private:
     QToolButton* alert_ = nullptr;
@@ -73,7 +75,10 @@ public:
     SkyView* skyView() const { return skyView_; }
 
 protected:
-    void layoutExtras() override;
+    void collectOverlays(std::vector<ViewOverlay>& out) override;
+    QWidget* statusButton() const override;
+    bool wantsFreeSquare() const override { return true; }
+    void freeSquarePlaced(const QRect& r) override;
 
 private:
     QToolButton* camera_ = nullptr;
@@ -142,7 +147,11 @@ public:
     QLabel* footerText() const { return footerText_; }          // Text14
     QToolButton* videoButton() const { return video_; }         // Image61
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
 private:
+    void fitHelp();
     QTextBrowser* browser_;
     QLabel* loading_;
     QWidget* footer_;
@@ -162,6 +171,11 @@ public:
     QLabel* advancedMessage() const { return label16_; }
     QCheckBox* dateCheck() const { return dateCheck_; }
     QToolButton* downloadButton() const { return download_; }
+    // "SourcesChoice": the public services or the data server. Bound to
+    // the host configuration: a change is saved to `hostFile` at once and
+    // announced with sourcesChanged().
+    QComboBox* sourcesChoice() const { return sources_; }
+    void BindSources(HostConfig& hosts, const QString& hostFile);
     QComboBox* ovalModel() const { return comboOvals_; }   // ComboBoxOvals
     QComboBox* magEpoch() const { return magEpoch_; }      // MagEpoch
     QCheckBox* showPaxton() const { return showPaxton_; }        // "Zhang Paxton (2008)"
@@ -176,6 +190,8 @@ public:
     // Places the station editor at the top of the "Settings" page.
     void setStationEditor(QWidget* editor);
     QDateEdit* dateEdit() const { return dateEdit_; }
+    // The time lines of the globe and sky also show the local time.
+    QCheckBox* localTimeCheck() const { return localTime_; }
     QTimeEdit* timeEdit() const { return timeEdit_; }
 
     void ShowFirstPage();
@@ -185,6 +201,7 @@ public:
 signals:
     void chosenTimeEdited();           // date or time editor changed
     void dateCheckChanged(bool checked);
+    void sourcesChanged();
 
 private:
     QStackedWidget* pages_;
@@ -193,9 +210,11 @@ private:
     QLabel* label11_;
     QLabel* label16_;
     QCheckBox* dateCheck_;
+    QCheckBox* localTime_;
     QDateEdit* dateEdit_;
     QTimeEdit* timeEdit_;
     QToolButton* download_;
+    QComboBox* sources_;
     QComboBox* comboOvals_;
     QComboBox* magEpoch_;
     QCheckBox* showPaxton_;

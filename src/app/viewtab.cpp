@@ -96,40 +96,119 @@ void ViewTab::resizeEvent(QResizeEvent* e) {
     layoutOverlays();
 }
 
+std::function<QSize(int)> TextOverlaySize(QLabel* label) {
+    return [label](int maxWidth) {
+        QSize s = label->sizeHint();
+        if (s.width() > maxWidth) {
+            // Too wide for the view: the text wraps into more lines.
+            label->setWordWrap(true);
+            const int h = label->heightForWidth(maxWidth);
+            return QSize(maxWidth, h > 0 ? h : s.height());
+        }
+        // Rounded up so that a ticking text keeps its place.
+        s.setWidth(std::min(maxWidth, (s.width() + 7) / 8 * 8));
+        return s;
+    };
+}
+
+std::function<QSize(int)> FixedOverlaySize(QSize size) {
+    return [size](int) { return size; };
+}
+
+void ViewTab::addOverlay(QWidget* w, std::vector<OverlayVariant> variants,
+                         std::function<void(int variant, const QRect& r)> place) {
+    added_.push_back({w, std::move(variants), std::move(place)});
+    layoutOverlays();
+}
+
 void ViewTab::layoutOverlays() {
     const int w = width(), h = height();
-    const int m = 6;
-    if (view_) view_->setGeometry(0, 0, w, h);
-    date_->adjustSize();
-    date_->move(m, m);
-    kp_->adjustSize();
-    kp_->move(w - kp_->width() - m, m);
-    station_->adjustSize();
-    station_->move(m, date_->y() + date_->height() + m);
-    storm_->setMaximumWidth(w - 2 * m);
-    storm_->adjustSize();
-    storm_->move((w - storm_->width()) / 2, kp_->y() + kp_->height() + m);
-    const int barH = static_cast<int>(34 * factors_.T);
-    status_->adjustSize();
-    status_->setFixedWidth(w - 2 * m);
-    status_->move(m, h - status_->height() - m);
-    timeBar_->setGeometry(m, status_->y() - barH - m, w - 2 * m, barH);
-    // Tonight's line just above the time bar, where the globe and the sky leave room.
-    // (clear of the buttons at the right edge and the globe's snapshot button).
-    const int lineW = std::max(80, w - 2 * m - static_cast<int>(60 * factors_.T));
-    tonight_->setFixedWidth(lineW);
-    tonight_->setFixedHeight(tonight_->heightForWidth(lineW));
-    tonight_->move(m, timeBar_->y() - tonight_->height() - static_cast<int>(30 * factors_.T));
-    const int g = static_cast<int>(100 * factors_.T);
-    gauge_->setFixedSize(g, g);
-    gauge_->move(w - g - m, kp_->y() + kp_->height() + m);
-    storm_->move((w - storm_->width()) / 2, gauge_->y() + g / 2 + m);
+    if (view_ && view_->geometry() != rect()) view_->setGeometry(0, 0, w, h);
 
-    for (QWidget* o : {static_cast<QWidget*>(date_), static_cast<QWidget*>(kp_),
-                       static_cast<QWidget*>(station_), static_cast<QWidget*>(storm_), static_cast<QWidget*>(tonight_),
-                       static_cast<QWidget*>(status_), timeBar_, static_cast<QWidget*>(gauge_)})
-        o->raise();
-    layoutExtras();
+    std::vector<ViewOverlay> items;
+    // The status line along the bottom, with the tab's button at its left end.
+    QWidget* lead = statusButton();
+    if (lead && lead->isHidden()) lead = nullptr;
+    status_->setWordWrap(true);
+    const int lineH = status_->fontMetrics().height() + 4;
+    const int leadW = lead ? lineH + 4 : 0;
+    items.push_back({status_,
+                     {{Anchor::Bottom, true,
+                       [this, leadW, lineH](int maxW) {
+                           const int hh = status_->heightForWidth(std::max(1, maxW - leadW));
+                           return QSize(maxW, std::max(lineH, hh));
+                       }}},
+                     [this, lead, leadW, lineH](int, const QRect& r) {
+                         if (lead) lead->setGeometry(r.x(), r.y(), lineH, lineH);
+                         status_->setMinimumWidth(0);
+                         status_->setMaximumWidth(QWIDGETSIZE_MAX);
+                         status_->setGeometry(r.adjusted(leadW, 0, 0, 0));
+                     }});
+    const int barH = std::max(static_cast<int>(34 * factors_.T), timeBar_->sizeHint().height());
+    items.push_back({timeBar_, {{Anchor::Bottom, true, FixedOverlaySize(QSize(0, barH))}}, {}});
+    // Tonight's line just above the time bar, wrapping where the view is narrow.
+    items.push_back({tonight_,
+                     {{Anchor::Bottom, true,
+                       [this](int maxW) {
+                           const int hh = tonight_->heightForWidth(std::max(1, maxW));
+                           return QSize(maxW, std::max(tonight_->fontMetrics().height(), hh));
+                       }}},
+                     {}});
+    items.push_back({date_, {{Anchor::TopLeft, false, TextOverlaySize(date_)}}, {}});
+    items.push_back({kp_, {{Anchor::TopRight, false, TextOverlaySize(kp_)}}, {}});
+    items.push_back({station_, {{Anchor::TopLeft, false, TextOverlaySize(station_)}}, {}});
+    const int g = static_cast<int>(100 * factors_.T);
+    const int small = static_cast<int>(70 * factors_.T);
+    items.push_back({gauge_,
+                     {{Anchor::TopRight, false, FixedOverlaySize(QSize(g, g))},
+                      {Anchor::TopRight, false, FixedOverlaySize(QSize(small, small))},
+                      {Anchor::TopLeft, false, FixedOverlaySize(QSize(small, small))},
+                      {Anchor::BottomRight, false, FixedOverlaySize(QSize(small, small))}},
+                     [this](int, const QRect& r) {
+                         gauge_->setFixedSize(r.size());
+                         gauge_->move(r.topLeft());
+                     }});
+    items.push_back({storm_, {{Anchor::Top, false, TextOverlaySize(storm_)}}, {}});
+    collectOverlays(items);
+    for (const ViewOverlay& o : added_) items.push_back(o);
+    std::erase_if(items, [](const ViewOverlay& o) { return !o.widget || o.widget->isHidden(); });
+
+    // The same overlays at the same sizes keep their places: the layout runs
+    // only when something changed.
+    const int innerW = std::max(1, w - 12);
+    std::vector<int> key{w, h, wantsFreeSquare() ? 1 : 0};
+    std::vector<OverlayItem> layoutItems;
+    for (const ViewOverlay& o : items) {
+        layoutItems.push_back({o.widget->objectName(), o.variants});
+        key.push_back(static_cast<int>(reinterpret_cast<quintptr>(o.widget) & 0x7fffffff));
+        for (const OverlayVariant& v : o.variants) {
+            const QSize s = v.size(innerW);
+            key.insert(key.end(), {static_cast<int>(v.anchor), v.fullWidth ? 1 : 0, s.width(), s.height()});
+        }
+    }
+    if (key != lastKey_) {
+        const OverlayLayout l = LayoutOverlays(rect(), layoutItems, wantsFreeSquare());
+        lastKey_ = key;
+        lastRects_ = l.rects;
+        lastVariants_ = l.variant;
+        square_ = l.content;
+    }
+    placed_.clear();
+    for (size_t i = 0; i < items.size(); ++i) {
+        const ViewOverlay& o = items[i];
+        const QRect& r = lastRects_[i];
+        if (r.isEmpty()) {
+            // No room anywhere at this size: better absent than overlapping.
+            o.widget->setGeometry(QRect(-10000, -10000, 1, 1));
+            continue;
+        }
+        if (o.place) o.place(lastVariants_[i], r);
+        else o.widget->setGeometry(r);
+        o.widget->raise();
+        placed_.push_back(o.widget);
+    }
+    if (lead) lead->raise();
+    if (wantsFreeSquare()) freeSquarePlaced(square_);
 }
 
 }  // namespace velmora

@@ -3,7 +3,10 @@
 // it. The globe and the sky tab share this frame; each names its controls.
 
 #include <QWidget>
+#include <functional>
+#include <vector>
 
+#include "app/overlaylayout.h"
 #include "app/resizerule.h"
 
 class QLabel;
@@ -27,6 +30,19 @@ struct ViewTabNames {
     const char* warningIcon;  // shown while the time or Kp is not the live one
     const char* gauge;        // the Kp gauge
 };
+
+// One control floating over the view, with the ways it may be placed and
+// how to put it at the chosen rectangle (default: setGeometry).
+struct ViewOverlay {
+    QWidget* widget = nullptr;
+    std::vector<OverlayVariant> variants;
+    std::function<void(int variant, const QRect& r)> place;
+};
+
+// The size of a text overlay for a width: as it is, wrapped when too wide.
+std::function<QSize(int)> TextOverlaySize(QLabel* label);
+// A control of one fixed size.
+std::function<QSize(int)> FixedOverlaySize(QSize size);
 
 class ViewTab : public QWidget {
     Q_OBJECT
@@ -54,6 +70,15 @@ public:
     // Places the overlays again after their texts changed size.
     void relayout() { layoutOverlays(); }
 
+    // An overlay of another part of the application: placed with the others
+    // from now on, whenever it is not hidden.
+    void addOverlay(QWidget* w, std::vector<OverlayVariant> variants,
+                    std::function<void(int variant, const QRect& r)> place = {});
+    // The widgets placed by the last layout, and the square kept free for
+    // the view's content (empty where the view asks for none).
+    std::vector<QWidget*> placedOverlays() const { return placed_; }
+    QRect freeSquare() const { return square_; }
+
 signals:
     // The user let go of the time slider (seconds since midnight).
     void timeChosen(int secondsOfDay);
@@ -79,11 +104,22 @@ private:
     QLabel* warning_;
     KpGaugeWidget* gauge_;
     ResizeFactors factors_;
+    std::vector<ViewOverlay> added_;
+    std::vector<QWidget*> placed_;
+    QRect square_;
+    std::vector<int> lastKey_;
+    std::vector<QRect> lastRects_;
+    std::vector<int> lastVariants_;
 
 protected:
     const ResizeFactors& factors() const { return factors_; }
-    // Extra overlays of a tab, placed after the shared ones.
-    virtual void layoutExtras() {}
+    // The tab's own overlays besides the shared ones, asked at every layout.
+    virtual void collectOverlays(std::vector<ViewOverlay>& out) {}
+    // A button at the left end of the status line (hidden: none).
+    virtual QWidget* statusButton() const { return nullptr; }
+    // Whether the view wants a free square in the middle, and where it went.
+    virtual bool wantsFreeSquare() const { return false; }
+    virtual void freeSquarePlaced(const QRect& r) {}
 };
 
 }  // namespace velmora

@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QRadialGradient>
 #include <algorithm>
 #include <cmath>
 
@@ -17,6 +18,38 @@ QColor FromArgb(TAlphaColor c) {
 }
 
 }  // namespace
+
+StarLook StarAppearance(double mag, TAlphaColor bv, double pixelScale) {
+    StarLook look;
+    // Sirius (-1.5) about 2.6 px, the faintest (6.5) 1 px.
+    look.radius = std::clamp(2.3 - 0.22 * mag, 1.0, 2.8) * pixelScale;
+    const double brightness = std::clamp(1.0 - 0.11 * (mag - 1.0), 0.4, 1.0);
+    const QColor hue = FromArgb(bv | 0xFF000000u);
+    constexpr double kHue = 0.35;  // how much of the B-V colour shows
+    look.color = QColor::fromRgbF(static_cast<float>(1.0 - kHue + kHue * hue.redF()),
+                                  static_cast<float>(1.0 - kHue + kHue * hue.greenF()),
+                                  static_cast<float>(1.0 - kHue + kHue * hue.blueF()),
+                                  static_cast<float>(brightness));
+    return look;
+}
+
+void DrawStar(QPainter& p, const QPointF& at, const StarLook& look, double rx, double ry) {
+    QRadialGradient g(0, 0, 1);
+    QColor edge = look.color;
+    g.setColorAt(0.0, look.color);
+    g.setColorAt(0.6, look.color);
+    edge.setAlphaF(look.color.alphaF() * 0.35f);
+    g.setColorAt(0.85, edge);
+    edge.setAlphaF(0);
+    g.setColorAt(1.0, edge);
+    p.save();
+    p.translate(at);
+    p.scale(std::max(rx, 0.5), std::max(ry, 0.5));
+    p.setPen(Qt::NoPen);
+    p.setBrush(g);
+    p.drawEllipse(QPointF(0, 0), 1.0, 1.0);
+    p.restore();
+}
 
 QPointF SkyTexturePoint(double raDeg, double decDeg, int width, int height) {
     return QPointF(raDeg / 360.0 * width, (90.0 - decDeg) / 180.0 * height);
@@ -66,17 +99,16 @@ QImage MakeStarMapTexture(const SkyCatalogue& cat, int width, int height) {
     for (const Stars_rec& s : cat.StarList) {
         const double ra = s.Info.ar / 100000.0;
         const double dec = s.Info.de / 100000.0;
-        const double mag = s.Info.mv / 100.0;
-        const double r = std::clamp(0.8 + (5.5 - mag) * 0.45, 0.8, 3.6) * scale;
+        const StarLook look = StarAppearance(s.Info.mv / 100.0, s.Color, scale);
+        const double r = look.radius;
         const double widen = 1.0 / std::max(std::cos(dec * kToRad), 0.05);
         const double rx = std::min(r * widen, width / 8.0);
         const QPointF c = SkyTexturePoint(ra, dec, width, height);
-        p.setBrush(FromArgb(s.Color));
         // Drawn once more a full turn away where the dot crosses an edge.
         for (int shift = -1; shift <= 1; ++shift) {
             const QPointF cs(c.x() + shift * width, c.y());
             if (cs.x() + rx < 0 || cs.x() - rx > width) continue;
-            p.drawEllipse(cs, rx, r);
+            DrawStar(p, cs, look, rx, r);
         }
     }
     return img;
@@ -87,7 +119,9 @@ QImage MakeFigureTexture(const SkyCatalogue& cat, int width, int height) {
     img.fill(Qt::transparent);
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
-    QPen pen(QColor(0x80, 0xB0, 0xFF, 0xD0), 1.6 * width / 2048.0);
+    // Wide enough to stay a solid line where the sphere is seen small (the
+    // texture's smaller mipmap levels).
+    QPen pen(QColor(0x80, 0xB0, 0xFF, 0xD0), 2.6 * width / 2048.0);
     pen.setCapStyle(Qt::RoundCap);
     pen.setJoinStyle(Qt::RoundJoin);
     p.setPen(pen);

@@ -19,6 +19,18 @@ constexpr int kSkyTextureHeight = 1024;
 QPointF SkyTexturePoint(double raDeg, double decDeg, int width = kSkyTextureWidth,
                         int height = kSkyTextureHeight);
 
+// A star as a planetarium draws it: a small round point, larger and
+// brighter for a brighter star, in its B-V colour drawn towards white so
+// that only a hint of the hue stays. `pixelScale` scales the radius.
+struct StarLook {
+    QColor color;   // with the brightness as alpha
+    double radius;  // of the soft edge; the core is half of it
+};
+StarLook StarAppearance(double magnitude, TAlphaColor bvColor, double pixelScale = 1.0);
+// Draws one star with a soft edge; `rx` may differ from the look's radius
+// where a texture stretches it.
+void DrawStar(class QPainter& p, const QPointF& at, const StarLook& look, double rx, double ry);
+
 // Every star of the list as a dot in its B-V colour, larger when brighter,
 // widened towards the poles so that it stays round on the sphere.
 QImage MakeStarMapTexture(const SkyCatalogue& cat, int width = kSkyTextureWidth,

@@ -31,7 +31,8 @@ namespace {
 void PrintHelp(std::ostream& out) {
     out << "velmora-cli: command-line access to the Velmora models\n\n"
            "usage: velmora-cli <command> [options]\n"
-           "       velmora-cli <command> --help\n\ncommands:\n";
+           "       velmora-cli <command> --help\n"
+           "       velmora-cli --version\n\ncommands:\n";
     for (const Command& c : Commands()) out << "  " << c.name << "  " << c.summary << "\n";
 }
 }  // namespace
@@ -40,6 +41,10 @@ int RunCli(const Words& argv, std::ostream& out, std::ostream& err) {
     if (argv.empty() || argv[0] == "--help" || argv[0] == "-h" || argv[0] == "help") {
         PrintHelp(argv.empty() ? err : out);
         return argv.empty() ? 2 : 0;
+    }
+    if (argv[0] == "--version" || argv[0] == "-v") {
+        out << "velmora-cli " << VELMORA_VERSION << "\n";
+        return 0;
     }
     for (const Command& c : Commands()) {
         if (argv[0] != c.name) continue;

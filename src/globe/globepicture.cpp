@@ -138,7 +138,11 @@ QImage GlobePicture::Render(const Station_rec& station, QSize size) {
     if (!d_->context->makeCurrent(d_->surface.get())) return {};
     QImage out;
     {
-        QOpenGLFramebufferObject fbo(size, QOpenGLFramebufferObject::Depth);
+        // Multisampled like the window's globe; toImage() resolves it.
+        QOpenGLFramebufferObjectFormat ff;
+        ff.setAttachment(QOpenGLFramebufferObject::Depth);
+        ff.setSamples(4);
+        QOpenGLFramebufferObject fbo(size, ff);
         if (fbo.isValid() && fbo.bind()) {
             d_->scene.render(RigCamera(rig), size.width(), size.height());
             d_->context->extraFunctions()->glFinish();

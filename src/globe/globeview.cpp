@@ -117,7 +117,11 @@ GlobeView::GlobeView(QWidget* parent) : QOpenGLWidget(parent), builder_(scene_) 
     fmt.setVersion(3, 3);
     fmt.setProfile(QSurfaceFormat::CoreProfile);
     fmt.setDepthBufferSize(24);
-    fmt.setSamples(0);
+    // Antialiased lines and mesh edges; VELMORA_GL_SAMPLES=0 turns it off
+    // where a software renderer is too slow for it.
+    bool set = false;
+    const int samples = qEnvironmentVariableIntValue("VELMORA_GL_SAMPLES", &set);
+    fmt.setSamples(set ? std::clamp(samples, 0, 16) : 4);
     setFormat(fmt);
     setMouseTracking(true);
     setMinimumSize(64, 64);
@@ -824,14 +828,33 @@ void GlobeView::resizeEvent(QResizeEvent* e) {
     LayoutButtons();
 }
 
+namespace {
+constexpr int kMenuButton = 40, kMenuGap = 10, kMenuButtons = 5;
+}  // namespace
+
+QSize GlobeView::MenuSize(Qt::Orientation o) const {
+    const int along = kMenuButtons * kMenuButton + (kMenuButtons - 1) * kMenuGap;
+    return o == Qt::Vertical ? QSize(kMenuButton, along) : QSize(along, kMenuButton);
+}
+
+void GlobeView::PlaceMenu(const QRect& r, Qt::Orientation o) {
+    menuRect_ = r;
+    menuOrientation_ = o;
+    LayoutButtons();
+}
+
 void GlobeView::LayoutButtons() {
-    const int s = 40, gap = 10;
+    QRect r = menuRect_;
+    if (r.isEmpty()) {
+        const QSize s = MenuSize(Qt::Vertical);
+        r = QRect(QPoint(width() - s.width() - 12, (height() - s.height()) / 2), s);
+    }
     const GlobeButton* order[] = {home_, info_, zoomIn_, zoomOut_, sphereToggle_};
-    const int total = 5 * s + 4 * gap;
-    int y = (height() - total) / 2;
+    QPoint at = r.topLeft();
     for (const GlobeButton* b : order) {
-        const_cast<GlobeButton*>(b)->setGeometry(width() - s - 12, y, s, s);
-        y += s + gap;
+        const_cast<GlobeButton*>(b)->setGeometry(QRect(at, QSize(kMenuButton, kMenuButton)));
+        if (menuRect_.isEmpty() || menuOrientation_ == Qt::Vertical) at.ry() += kMenuButton + kMenuGap;
+        else at.rx() += kMenuButton + kMenuGap;
     }
 }
 

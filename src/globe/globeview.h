@@ -149,6 +149,12 @@ public:
     void ZoomGesture(int distance, bool begin, bool end);
     void PanGesture(QPointF location, bool begin, bool end);
 
+    // The button column (home, info, zoom in, zoom out, stars): its size as
+    // a column or a row, and where the owner of the view puts it. Until the
+    // owner places it, it stands centred on the right edge.
+    QSize MenuSize(Qt::Orientation o) const;
+    void PlaceMenu(const QRect& r, Qt::Orientation o);
+
     // ---- inspection ----
     CameraRig& Rig() { return rig_; }
     const CameraRig& Rig() const { return rig_; }
@@ -271,6 +277,8 @@ private:
     GlobeButton* zoomIn_;
     GlobeButton* zoomOut_;
     GlobeButton* sphereToggle_;
+    QRect menuRect_;  // set by PlaceMenu
+    Qt::Orientation menuOrientation_ = Qt::Vertical;
 };
 
 }  // namespace velmora

@@ -53,12 +53,16 @@ void main() {
     } else if (uKind == 2) {     // lit texture
         frag = vec4(base.rgb * (uAmbient.rgb + uDiffuse.rgb * d), base.a * uOpacity);
     } else if (uKind == 4) {     // night lights, added on the dark side
-        float night = 1.0 - smoothstep(-0.12, 0.08, dot(n, l));
-        // Only the bright lights: the dim land of the map stays dark.
+        // Fades in across the terminator's twilight, not at a hard edge.
+        float night = 1.0 - smoothstep(-0.30, 0.10, dot(n, l));
+        // Only the bright lights: the dim land of the map stays dark. A
+        // blurred level of the map around each light makes it a soft glow.
         float lum = max(base.r, max(base.g, base.b));
-        vec3 tint = mix(uAmbient.rgb, uDiffuse.rgb, 0.6);
-        vec3 c = tint * smoothstep(0.05, 0.35, lum) * 1.6;
-        frag = vec4(c * night * uOpacity, 1.0);
+        vec4 wide = texture(uTex, vec2(vUv.x + uOffset, vUv.y), 2.5);
+        float halo = max(wide.r, max(wide.g, wide.b));
+        vec3 tint = mix(vec3(1.0, 0.92, 0.78), mix(uAmbient.rgb, uDiffuse.rgb, 0.6), 0.45);
+        float light = 1.2 * smoothstep(0.04, 0.45, lum) + 0.7 * smoothstep(0.015, 0.25, halo);
+        frag = vec4(tint * light * night * uOpacity, 1.0);
     } else {                     // flat colour or plain texture
         frag = vec4(base.rgb, base.a * uOpacity);
     }

@@ -48,9 +48,17 @@ void DataServerClient::Get(const QUrl& url, const GetOptions& o, std::function<v
     // built-in placeholders fail at once, without asking any name server.
     const bool placeholder = url.host().endsWith(".invalid", Qt::CaseInsensitive) ||
                              url.host().compare("invalid", Qt::CaseInsensitive) == 0;
-    if (!url.isValid() || (url.scheme() != "https" && url.scheme() != "http") || placeholder) {
+    // Test runs set VELMORA_LOOPBACK_ONLY: the built-in public addresses
+    // then fail at once instead of reaching a real host.
+    static const bool loopbackOnly = qEnvironmentVariableIsSet("VELMORA_LOOPBACK_ONLY");
+    const bool forbidden = loopbackOnly && url.host() != "127.0.0.1" && url.host() != "localhost" &&
+                           url.host() != "::1";
+    if (!url.isValid() || (url.scheme() != "https" && url.scheme() != "http") || placeholder || forbidden) {
         HttpReply r;
-        r.error = (placeholder ? "address not configured " : "invalid address ") + url.toString();
+        r.error = (placeholder ? "address not configured "
+                   : forbidden ? "address not configured (loopback only) "
+                               : "invalid address ") +
+                  url.toString();
         QTimer::singleShot(0, this, [done, r] { done(r); });
         return;
     }

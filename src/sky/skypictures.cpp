@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "astro/moonicon.h"
+#include "astro/skytextures.h"
 #include "astro/timescales.h"
 #include "common/appformat.h"
 #include "common/finite.h"
@@ -233,11 +234,11 @@ SkyViewResult MakeSkyView(const SkyViewInput& in, Ephemeris& eph, SkyCatalogue& 
         const QPointF pt = SkyPointF(static_cast<double>(ae.Azimuth), static_cast<double>(ae.Elevation));
         s.X = static_cast<std::int32_t>(std::lround(pt.x()));
         s.Y = static_cast<std::int32_t>(std::lround(pt.y()));
-        const double r = StarRadius(s.Info.mv);
-        p.setOpacity(0.8);
-        p.setPen(Qt::NoPen);
-        p.setBrush(Argb(s.Color));
-        p.drawEllipse(pt, r, r);
+        // Small round points as a planetarium draws them (the picture is
+        // 640 px across the whole sky).
+        const StarLook look = StarAppearance(s.Info.mv / 100.0, s.Color, 1.4);
+        p.setOpacity(0.9);
+        DrawStar(p, pt, look, look.radius, look.radius);
         if (sel.SelectedObjectKind == kSelectStar && s.Info.hd == cat.SelectedStarHD && !selectedShown) {
             selectedShown = true;
             res.InfoVisible = true;
@@ -250,7 +251,7 @@ SkyViewResult MakeSkyView(const SkyViewInput& in, Ephemeris& eph, SkyCatalogue& 
                 res.InfoText += cons;
             }
             res.StatusText = StarStatusText(s.Info, ae.Azimuth, ae.Elevation);
-            DrawSelectionMarks(p, pt, r + 6, static_cast<double>(ae.Azimuth));
+            DrawSelectionMarks(p, pt, StarRadius(s.Info.mv) + 6, static_cast<double>(ae.Azimuth));
         }
     }
 

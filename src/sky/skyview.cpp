@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPropertyAnimation>
+#include <QRegularExpression>
 #include <QVariantAnimation>
 #include <QRadialGradient>
 #include <QToolButton>
@@ -301,9 +302,13 @@ void SkyView::zoomOut() {
 }
 
 void SkyView::resetView() {
-    // The largest square that fits, centred horizontally, raised by 24 px.
-    const double side = std::max(kMinPictureSize, std::min<double>(width(), height()));
-    picture_ = QRectF((width() - side) / 2, (height() - side) / 2 - 24, side, side);
+    if (discArea_.isValid()) {
+        picture_ = QRectF(discArea_);
+    } else {
+        // The largest square that fits, centred horizontally, raised by 24 px.
+        const double side = std::max(kMinPictureSize, std::min<double>(width(), height()));
+        picture_ = QRectF((width() - side) / 2, (height() - side) / 2 - 24, side, side);
+    }
     overlay_ = picture_;
     rotation_ = 0;
     compassRotation_ = 0;
@@ -516,11 +521,55 @@ void SkyView::paintEvent(QPaintEvent*) {
 
 }
 
+void SkyView::setDiscArea(const QRect& square) {
+    if (square == discArea_) return;
+    discArea_ = square;
+    resetView();
+}
+
+QSize SkyView::menuSizeFor(Qt::Orientation o, bool compact) {
+    auto* box = static_cast<QBoxLayout*>(menu_->layout());
+    const auto direction = o == Qt::Vertical ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight;
+    if (box->direction() != direction) box->setDirection(direction);
+    const int side = compact ? 28 : 36;
+    box->setSpacing(compact ? 3 : 6);
+    for (QToolButton* b : menu_->findChildren<QToolButton*>()) {
+        if (b->width() == side && b->height() == side) continue;
+        b->setFixedSize(side, side);
+        b->setStyleSheet(b->styleSheet().replace(QRegularExpression("border-radius: \\d+px; font-size: \\d+px"),
+                                                 QString("border-radius: %1px; font-size: %2px").arg(side / 2).arg(side / 2)));
+    }
+    box->activate();
+    return box->sizeHint();
+}
+
+void SkyView::placeMenu(const QPoint& topLeft, Qt::Orientation o, bool compact) {
+    placedByOwner_ = true;
+    const QSize s = menuSizeFor(o, compact);
+    menu_->setGeometry(QRect(topLeft, s));
+    menu_->raise();
+}
+
+QSize SkyView::compassSizeFor(int dialSide) const {
+    return QSize(dialSide, dialSide + rotationLabel_->sizeHint().height());
+}
+
+void SkyView::placeCompass(const QRect& r) {
+    placedByOwner_ = true;
+    const int side = r.width();
+    dial_->setFixedSize(side, side);
+    dial_->move(r.topLeft());
+    rotationLabel_->setGeometry(r.x(), r.y() + side, side, r.height() - side);
+    dial_->raise();
+}
+
 void SkyView::layoutControls() {
+    if (placedByOwner_) return;
     menu_->adjustSize();
     menu_->move(width() - menu_->width() - 4, 150);  // below the Kp gauge
     dial_->move(8, std::max(8, height() - kCompassSize - 110));
-    rotationLabel_->setGeometry(dial_->x(), dial_->y() + kCompassSize, kCompassSize, 18);
+    rotationLabel_->setGeometry(dial_->x(), dial_->y() + kCompassSize, kCompassSize,
+                                rotationLabel_->sizeHint().height());
     menu_->raise();
     dial_->raise();
 }

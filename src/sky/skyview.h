@@ -70,6 +70,19 @@ public:
     void zoomOut();  // Image20
     void resetView();  // Image12 and every resize
 
+    // Placement by the owner of the view (which keeps the disc free of its
+    // other overlays): the square the picture fills after a reset, the menu
+    // as a column or a row at a point, the compass with its rotation text
+    // under it inside a rectangle. Until then the view places them itself.
+    void setDiscArea(const QRect& square);
+    QRect discArea() const { return discArea_; }
+    // `compact`: smaller buttons closer together, for small windows.
+    QSize menuSizeFor(Qt::Orientation o, bool compact = false);
+    void placeMenu(const QPoint& topLeft, Qt::Orientation o, bool compact = false);
+    QSize compassSizeFor(int dialSide) const;
+    void placeCompass(const QRect& r);
+    QWidget* menu() const { return menu_; }
+
     // Press, move and release in widget coordinates.
     void pressAt(const QPointF& pos);
     void moveTo(const QPointF& pos);
@@ -156,6 +169,8 @@ private:
     QLabel* rotationLabel_;  // Text13
     QLabel* chance_;         // Text8
     QWidget* menu_;
+    QRect discArea_;
+    bool placedByOwner_ = false;
 };
 
 }  // namespace velmora

@@ -35,6 +35,55 @@ void Bar(QPainter& p, int i, long double kp, std::uint8_t alpha, const QColor& o
     p.drawRect(r);
 }
 
+void MeasuredBar(QPainter& p, const QRectF& r, bool estimated) {
+    p.setPen(QPen(Qt::white, 1));
+    p.setBrush(estimated ? QBrush(Argb(kObservedKpColor), Qt::Dense3Pattern) : QBrush(Argb(kObservedKpColor)));
+    p.drawRect(r);
+}
+
+// The strip of the day before day one, the narrow bars over the forecast
+// slots and the legend.
+void DrawMeasured(QPainter& p, const KpPlotInput& in) {
+    const TDateTime day1 = in.Forecast.KpTimes[0];
+    p.fillRect(QRectF(QPointF(G::kObservedLeft, G::kTop), QPointF(G::kObservedRight, G::kBottom)),
+               Argb(0xFF001837));
+    for (const ObservedKp& o : in.Observed) {
+        const double before = (o.time - (day1 - 1.0)) / 0.125;
+        if (before >= -1e-6 && before < 8 - 1e-6) {
+            const double x = G::kObservedLeft + G::kObservedSlotWidth * std::floor(before + 1e-6);
+            MeasuredBar(p, QRectF(QPointF(x, G::Y(o.kp)), QPointF(x + G::kObservedSlotWidth, G::kBottom)),
+                        o.estimated);
+            continue;
+        }
+        const int slot = Find3DKpIndex(in.Forecast, o.time + 1e-6);
+        const bool last = o.time >= in.Forecast.KpTimes[kSlotCount - 1] - 1e-6 &&
+                          o.time < in.Forecast.KpTimes[kSlotCount - 1] + 0.125 - 1e-6;
+        const int i = slot >= 0 ? slot : (last ? kSlotCount - 1 : -1);
+        if (i < 0) continue;
+        const double x = G::X(i) + G::kSlotWidth * 0.3;
+        MeasuredBar(p, QRectF(QPointF(x, G::Y(o.kp)), QPointF(x + G::kSlotWidth * 0.4, G::kBottom)), o.estimated);
+    }
+    // Legend along the top of the frame.
+    QFont small = p.font();
+    small.setPixelSize(11);
+    p.save();
+    p.setFont(small);
+    double x = G::kLeft + 30;
+    const double y = G::kTop + 4;
+    auto entry = [&](const QBrush& fill, const QString& text) {
+        p.setPen(QPen(Qt::white, 1));
+        p.setBrush(fill);
+        p.drawRect(QRectF(x, y, 10, 10));
+        const QFontMetricsF fm(small);
+        p.drawText(QRectF(x + 13, y - 2, fm.horizontalAdvance(text) + 4, 14), Qt::AlignLeft | Qt::AlignVCenter, text);
+        x += 13 + fm.horizontalAdvance(text) + 12;
+    };
+    entry(QBrush(Argb(kObservedKpColor)), "observed");
+    entry(QBrush(Argb(kObservedKpColor), Qt::Dense3Pattern), "estimated");
+    entry(QBrush(Argb(KPColor(128, 3))), "forecast");
+    p.restore();
+}
+
 }  // namespace
 
 std::string WeekdayAbbrev(TDateTime t) {
@@ -100,16 +149,22 @@ QImage Make3DayKpPlot(const KpPlotInput& in) {
     CentredText(p, 230, 50,
                 Q("Day one: " + WeekdayAbbrev(F.KpTimes[0]) + " " + AppFormat::LongDate(F.KpTimes[0])));
 
-    // 5. Kp axis.
+    // 5. Kp axis (numbers and caption right of the frame when the measured
+    // strip takes the left side).
     const QFontMetricsF fm(p.font());
+    const bool measured = !in.Observed.empty();
     for (int k = 0; k <= 9; ++k) {
         const double y = G::Y(k);
         p.setPen(QPen(white, 1));
         p.drawLine(QPointF(G::kLeft - 5, y), QPointF(G::kLeft, y));
         if (k % 2 == 0) {
             const QString num = QString::number(k);
-            p.drawText(QRectF(G::kLeft - 40, y - fm.height() / 2, 32, fm.height()),
-                       Qt::AlignRight | Qt::AlignVCenter, num);
+            if (measured)
+                p.drawText(QRectF(G::kRight + 4, y - fm.height() / 2, 32, fm.height()),
+                           Qt::AlignLeft | Qt::AlignVCenter, num);
+            else
+                p.drawText(QRectF(G::kLeft - 40, y - fm.height() / 2, 32, fm.height()),
+                           Qt::AlignRight | Qt::AlignVCenter, num);
             p.setOpacity(0.2);
             p.drawLine(QPointF(G::kLeft, y), QPointF(G::kRight, y));
             p.setOpacity(1.0);
@@ -132,7 +187,7 @@ QImage Make3DayKpPlot(const KpPlotInput& in) {
         }
     }
     p.save();
-    p.translate(G::kLeft - 52, 190);
+    p.translate(measured ? G::kRight + 42 : G::kLeft - 52, 190);
     p.rotate(-90);
     p.setPen(white);
     CentredText(p, 0, 0, "Kp INDEX");
@@ -158,7 +213,8 @@ QImage Make3DayKpPlot(const KpPlotInput& in) {
         const Row rows[] = {
             {"Hemispherical Power", std::to_string(RoundHalfEven(HemisphericalPower(F.KpValues[c]))) + " GW"},
             {"Time issued", in.SlotLabel},
-            {"Kp Now", std::to_string(RoundHalfEven(in.KpNow))},
+            {"Kp Now", in.HasKpEstimate ? AppFormat::Fixed(in.KpEstimate, 2) + " est."
+                                        : std::to_string(RoundHalfEven(in.KpNow))},
             {"+3 hours", std::to_string(RoundHalfEven(in.KpPlus3))},
             {"+6 hours", std::to_string(RoundHalfEven(in.KpPlus6))},
             {"Maximum", std::to_string(RoundHalfEven(in.KpMax))},
@@ -186,6 +242,9 @@ QImage Make3DayKpPlot(const KpPlotInput& in) {
         p.setBrush(Qt::NoBrush);
         p.drawRect(QRectF(QPointF(G::X(c), G::Y(F.KpValues[c])), QPointF(G::X(c + 1), G::kBottom)));
     }
+
+    // 7. Measured Kp over everything else.
+    if (measured) DrawMeasured(p, in);
     return img;
 }
 

@@ -134,7 +134,8 @@ namespace {
 void WriteHosts(const QString& folder, const QString& server) {
     QFile f(folder + "/VLMRHOST.txt");
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(("sources = server\ndata_server = " + server + "\nconnect_timeout_ms = 1000\nresponse_timeout_ms = 800\n").toUtf8());
+    f.write(("sources = server\ndata_server = " + server + "\nconnect_timeout_ms = 1000\nresponse_timeout_ms = 800\n")
+                .toUtf8());
 }
 
 // Ticks by hand: the window's own timer is stopped after each tick.
@@ -497,7 +498,8 @@ TEST_F(WindowTest, InfoButtonOpensEachAddressOnceAndOnlyWebPages) {
     server.setBody("/wiki/Aurora", "aurora");
     QFile f(dataDir.path() + "/VLMRHOST.txt");
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(("data_server = " + server.baseUrl() + "\nencyclopedia = " + server.baseUrl() + "\n").toUtf8());
+    f.write(("sources = server\ndata_server = " + server.baseUrl() + "\nencyclopedia = " + server.baseUrl() + "\n")
+                .toUtf8());
     f.close();
     MainWindow w;
     std::vector<QUrl> opened;

@@ -99,7 +99,9 @@ TEST(SkyTextures, StarMapShowsEveryStarInItsColour) {
         const int x = std::min(2047, static_cast<int>(p.x())), y = std::min(1023, static_cast<int>(p.y()));
         EXPECT_GT(qAlpha(img.pixel(x, y)), 60) << s.Info.hd;
     }
-    // Sirius is white, Betelgeuse (B-V 1.85) red, Spica (B-V -0.23) blue.
+    // Sirius is white, Betelgeuse (B-V 1.85) reddish, Spica (B-V -0.23)
+    // bluish: the hue of B-V shows, drawn towards white as a planetarium
+    // draws stars.
     const auto at = [&](std::int64_t hd) {
         const Stars_rec* s = FindStar(cat, hd);
         const QPointF p = SkyTexturePoint(s->Info.ar / 1e5, s->Info.de / 1e5);
@@ -107,8 +109,10 @@ TEST(SkyTextures, StarMapShowsEveryStarInItsColour) {
     };
     const QColor sirius = at(48915), betelgeuse = at(39801), spica = at(116658);
     EXPECT_GT(sirius.red(), 240); EXPECT_GT(sirius.green(), 240); EXPECT_GT(sirius.blue(), 240);
-    EXPECT_GT(betelgeuse.red(), 240); EXPECT_LT(betelgeuse.green(), 20);
-    EXPECT_LT(spica.red(), 20); EXPECT_GT(spica.blue(), 240);
+    EXPECT_GT(betelgeuse.red(), 240); EXPECT_GT(betelgeuse.red(), betelgeuse.green() + 60);
+    EXPECT_GT(betelgeuse.green(), 120);  // restrained, not a saturated red
+    EXPECT_GT(spica.blue(), 240); EXPECT_GT(spica.blue(), spica.red() + 60);
+    EXPECT_GT(spica.red(), 120);
     // Far from every star the texture is transparent.
     int checked = 0;
     for (int y = 20; y < 1024; y += 97)

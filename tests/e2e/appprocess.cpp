@@ -94,8 +94,16 @@ QByteArray AppRun::readFile(const QString& file) const {
 }
 
 void AppRun::setDataServer(const QString& server, int connectMs, int responseMs) const {
-    writeFile("VLMRHOST.txt", ("sources = server\ndata_server = " + server + "\nconnect_timeout_ms = " + QString::number(connectMs) +
-                               "\nresponse_timeout_ms = " + QString::number(responseMs) + "\n")
+    writeFile("VLMRHOST.txt", ("sources = server\ndata_server = " + server + "\nconnect_timeout_ms = " +
+                               QString::number(connectMs) + "\nresponse_timeout_ms = " + QString::number(responseMs) +
+                               "\n")
+                                  .toUtf8());
+}
+
+void AppRun::setPublicService(const QString& swpc, int connectMs, int responseMs) const {
+    writeFile("VLMRHOST.txt", ("sources = public\nswpc = " + swpc + "\nconnect_timeout_ms = " +
+                               QString::number(connectMs) + "\nresponse_timeout_ms = " + QString::number(responseMs) +
+                               "\n")
                                   .toUtf8());
 }
 
@@ -105,6 +113,7 @@ bool AppRun::start() {
     env.insert("VELMORA_DATA_FOLDER", folder());
     env.insert("QT_QPA_PLATFORM", "xcb");
     env.insert("LIBGL_ALWAYS_SOFTWARE", "1");
+    env.insert("VELMORA_LOOPBACK_ONLY", "1");  // no real host, whatever the host file says
     for (auto it = extraEnv_.cbegin(); it != extraEnv_.cend(); ++it) env.insert(it.key(), it.value());
     proc_->setProcessEnvironment(env);
     proc_->setProcessChannelMode(QProcess::SeparateChannels);

@@ -74,6 +74,8 @@ public:
     // VLMRHOST.txt with the data server (not the public services) as the
     // source of everything, at `server`.
     void setDataServer(const QString& server, int connectMs = 1000, int responseMs = 800) const;
+    // VLMRHOST.txt choosing the public sources, the forecasting service at `swpc`.
+    void setPublicService(const QString& swpc, int connectMs = 1000, int responseMs = 800) const;
 
     // An environment variable for the next start (e.g. QT_SCALE_FACTOR).
     void setEnvironment(const QString& key, const QString& value) { extraEnv_[key] = value; }

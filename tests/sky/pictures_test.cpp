@@ -93,8 +93,9 @@ TEST(SkyViewPicture, StarsAtZenithHorizonAndBelow) {
     EXPECT_EQ(cat.StarList[0].X, 320);
     EXPECT_EQ(cat.StarList[0].Y, 320);
     const QRgb z = r.Image.pixel(320, 320);
+    // A bluish star: its B-V hue drawn towards white.
     EXPECT_GT(qBlue(z), 150);
-    EXPECT_LT(qRed(z), 120);
+    EXPECT_GT(qBlue(z), qRed(z) + 50);
     // Star 2 near the north point of the horizon.
     ASSERT_GT(e2.Elevation, 0);
     ASSERT_LT(e2.Elevation, 0.001);

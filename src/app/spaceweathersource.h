@@ -1,0 +1,67 @@
+#pragma once
+// Where the Kp forecast, the measured Kp and the alert texts come from:
+// the public forecasting service (NOAA SWPC: one plain GET per product) or
+// the data server (index-page probe, then the file). Follows the host
+// configuration's "sources" choice at every request, so a change applies
+// without a restart. The window only wires it.
+
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <vector>
+
+#include "net/hostconfig.h"
+#include "sources/swpc.h"
+#include "spaceweather/alerts.h"
+#include "spaceweather/kpplot.h"
+
+namespace velmora {
+
+class DataServerClient;
+class ForecastController;
+
+extern const char* const kAlertPath;  // "Quicklooks/Orbelin/Message.txt"
+
+class SpaceWeatherSource : public QObject {
+    Q_OBJECT
+public:
+    using Clock = std::function<TDateTime()>;
+    // Takes over the forecast controller's downloads while the public
+    // sources are chosen.
+    SpaceWeatherSource(const HostConfig& hosts, DataServerClient& client, ForecastController& forecast, Clock now,
+                       QObject* parent = nullptr);
+
+    bool Public() const { return hosts_.UsesPublicSources(); }
+
+    // The alert state's input by the chosen road; `done` gets a message
+    // whose code is not kAlertOk when the fetch or the file failed.
+    void FetchAlert(std::function<void(const AlertMessage&)> done);
+
+    // Measured Kp for the forecast plot: observed and estimated rows from
+    // the day before day one up to now (public sources only).
+    std::vector<ObservedKp> ObservedFor(const KpForecast& f, TDateTime now) const;
+    // The estimated (or observed) Kp whose 3 hours cover now, if any.
+    bool KpEstimateAt(TDateTime now, long double& kp) const;
+    const swpc::KpIndexForecast& KIndex() const { return kIndex_; }
+
+signals:
+    // New measured Kp arrived.
+    void kIndexChanged();
+    // A failure that leaves everything as it was (for the status line).
+    void status(const QString& text);
+
+private:
+    bool DownloadThreeDay(std::function<void(int, const KpForecast&)> done);
+    void FetchKIndex();
+    void FetchServerAlert(std::function<void(const AlertMessage&)> done);
+    QUrl Url(const char* path) const;
+
+    const HostConfig& hosts_;
+    DataServerClient& client_;
+    Clock now_;
+    swpc::ThreeDayForecast threeDay_;  // the last good 3-day forecast (its summary feeds the alerts)
+    bool haveThreeDay_ = false;
+    swpc::KpIndexForecast kIndex_;
+};
+
+}  // namespace velmora
