@@ -52,7 +52,7 @@ protected:
     void UseServer() {
         QFile f(File("VLMRHOST.txt"));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(("data_server = " + server.baseUrl() + "\nconnect_timeout_ms = 1000\nresponse_timeout_ms = 800\n")
+        f.write(("sources = server\ndata_server = " + server.baseUrl() + "\nconnect_timeout_ms = 1000\nresponse_timeout_ms = 800\n")
                     .toUtf8());
     }
     test::HttpServer server;
