@@ -2,6 +2,8 @@
 
 #include "app/satellitecontroller.h"
 #include "app/selection.h"
+#include "app/passcontroller.h"
+#include "satellites/passes.h"
 
 #include <QStackedWidget>
 
@@ -189,8 +191,7 @@ MainWindow::MainWindow(TickEngine::Clock clock, QWidget* parent)
     // Without a configured video address the video button has nothing to open.
     info_->videoButton()->setVisible(HostConfigured(hosts_.demoVideo));
     if (hosts_.UsesPublicSources()) satellites_->Controller().UsePublicSource(hosts_.celestrak);
-    if (auto* adv = qobject_cast<QVBoxLayout*>(settings_->pages()->widget(1)->layout()))
-        adv->insertWidget(1, satellites_);
+    settings_->advancedGroups()->insertWidget(0, satellites_);
     connect(satellites_, &SatellitePanel::message, this, [this](const QString& text) {
         settings_->advancedMessage()->setText(text);
         settings_->advancedMessage()->setProperty("tag", 0);
@@ -228,6 +229,12 @@ MainWindow::MainWindow(TickEngine::Clock clock, QWidget* parent)
     connect(satellites_, &SatellitePanel::satellitesMoved, this, &MainWindow::PushSatelliteIcons);
     // The refresh button fetches the camera list too, after the element sets.
     connect(satellites_->TLEButton(), &QToolButton::clicked, this, &MainWindow::Download3CamerasAnonymeous);
+    satellites_->Passes().SetNotifier(notifier_.get());
+    connect(&satellites_->Passes(), &PassController::passChosen, this, &MainWindow::ChoosePass);
+    // Another satellite's list: the chosen pass's track goes.
+    connect(&satellites_->Passes(), &PassController::listChanged, this, [this] {
+        if (satellites_->Passes().NoradOfList() != passTrackNorad_) skyPassTrack_.clear();
+    });
     stationEditor_ = new StationEditor(stations_);
     settings_->setStationEditor(stationEditor_);
     connect(stationEditor_, &StationEditor::stationApplied, this, &MainWindow::ApplyStation);
@@ -354,8 +361,8 @@ MainWindow::MainWindow(TickEngine::Clock clock, QWidget* parent)
         locationCtl_->ResetCourse();
         needle_->setCourse(0, false);
     });
-    if (auto* adv = qobject_cast<QVBoxLayout*>(settings_->pages()->widget(1)->layout()))
-        adv->insertWidget(adv->count() - 2, new LocationSettings(*locationCtl_));  // above the stretch
+    QVBoxLayout* adv = settings_->advancedGroups();
+    adv->insertWidget(adv->count() - 1, new LocationSettings(*locationCtl_));  // above the stretch
     ReadSettingsFolder();
     InstallDesktopKeys(this, {
         [this](int tab) {
@@ -828,8 +835,26 @@ void MainWindow::DateEdit1CheckChanged(bool checked) {
 }
 
 void MainWindow::TimeOfDay1Click(int secondsOfDay) {
+    ChooseTime(DateOf(engine_.State().ClockTime) + secondsOfDay / 86400.0);
+}
+
+void MainWindow::ChoosePass(TDateTime tca, const sat::SatellitePass& pass) {
+    satellites_->SelectedObjectKind = kSelectSatellite;
+    ChooseTime(tca);
+    skyPassTrack_.clear();
+    const sat::SatelliteCatalogue& cat = satellites_->Catalogue();
+    if (const sat::Satellites_rec* s = sat::FindSatellite(cat.SatelliteList, cat.SelectedSatellite)) {
+        passTrackNorad_ = s->NORADID;
+        const sat::PassObserver station{station_.StationLatitude, station_.StationLongitude, station_.StationAltitude};
+        for (const sat::PassPoint& q : sat::PassTrack(s->SatRec, station, pass, 10))
+            skyPassTrack_.push_back({q.Azimuth, q.Elevation});
+    }
+    satellites_->Controller().ComputeOrbitTrack(tca);
+    if (tabs_->currentIndex() == kTabSky) MakeSkyView();
+}
+
+void MainWindow::ChooseTime(TDateTime t) {
     ClockState& s = engine_.State();
-    const TDateTime t = DateOf(s.ClockTime) + secondsOfDay / 86400.0;
     const DateTimeParts p = DecodeDateTime(t);
     const QString hm = QString::fromStdString(TwoDigits(p.hour) + ":" + TwoDigits(p.minute));
     globe_->timeText()->setText(hm);
@@ -859,6 +884,7 @@ void MainWindow::TimeOfDay1Click(int secondsOfDay) {
 void MainWindow::Image29Click() {
     ClockState& s = engine_.State();
     s.TimeMode = 0;
+    skyPassTrack_.clear();
     {
         QSignalBlocker b(settings_->dateCheck());
         settings_->dateCheck()->setChecked(false);
@@ -998,6 +1024,7 @@ void MainWindow::ApplyStation(const Station_rec& st, bool flyHome) {
     gv->SetStation(QString::fromStdString(st.Name), st.latitude, st.Longitude,
                    static_cast<double>(st.ViewAltitude));
     gv->SetObserver(st.latitude, st.Longitude);
+    satellites_->Passes().SetStation(st.latitude, st.Longitude, st.Altitude);
     const QString name = QString::fromStdString(st.Name);
     for (ViewTab* v : {static_cast<ViewTab*>(globe_), static_cast<ViewTab*>(sky_tab_)}) {
         v->stationText()->setText(name);
@@ -1401,6 +1428,7 @@ void MainWindow::MakeSkyView() {
         skyRockets_.push_back(std::move(track));
     }
     in.Rockets = &skyRockets_;
+    in.PassTrack = skyPassTrack_.empty() ? nullptr : &skyPassTrack_;
     in.ObserverLatitude = observer_.ObserverLatitude;
     in.ObserverLongitude = observer_.ObserverLongitude;
     in.ClockTime = engine_.State().ClockTime;
@@ -1603,6 +1631,7 @@ void MainWindow::ShowAlertBanner() {
 void MainWindow::SetNotifier(std::unique_ptr<Notifier> notifier) {
     notifier_ = std::move(notifier);
     tonight_->SetNotifier(*notifier_);
+    satellites_->Passes().SetNotifier(notifier_.get());
 }
 
 void MainWindow::ConnectTonight() {

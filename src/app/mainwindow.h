@@ -48,6 +48,9 @@ class Selection;
 struct SelectionState;
 class Notifier;
 class TonightController;
+namespace sat {
+struct SatellitePass;
+}
 
 // The weather-map page for a position: ".../en/map/weather/78.150,16.040".
 QString WeatherAddress(const QString& host, long double latitude, long double longitude);
@@ -156,6 +159,12 @@ public:
     QTimer& Timer() { return timer1_; }
 
     // Chosen-time handlers.
+    // Any instant as the chosen time, as a click on the sun plot or a pass does.
+    void ChooseTime(TDateTime t);
+    // A pass of the selected satellite: its TCA as the chosen time, the
+    // satellite picked and its track across the sky.
+    void ChoosePass(TDateTime tca, const sat::SatellitePass& pass);
+    const std::vector<AzEl>& SkyPassTrack() const { return skyPassTrack_; }
     void DateEdit1Change();
     void DateEdit1CheckChanged(bool checked);
     void TimeOfDay1Click(int secondsOfDay);
@@ -264,6 +273,8 @@ private:
     bool infoDisabled_ = false;
     std::vector<SkySatellite> skySatellites_;
     std::vector<std::vector<SkyRocketSample>> skyRockets_;
+    std::vector<AzEl> skyPassTrack_;
+    int passTrackNorad_ = 0;  // the satellite of the pass track
     LocationSensor* locationSensor_ = nullptr;
     LocationController* locationCtl_ = nullptr;
     CourseNeedle* needle_ = nullptr;  // Image64

@@ -17,6 +17,7 @@
 
 #include <QLabel>
 
+#include "app/passcontroller.h"
 #include "common/keyvaluefile.h"
 #include "net/dataserverclient.h"
 #include "satellites/elementage.h"
@@ -375,6 +376,8 @@ SatellitePanel::SatellitePanel(DataServerClient& client, QString cacheFolder, Sa
                                QWidget* parent)
     : QGroupBox("Satellites", parent) {
     setObjectName("SatellitePanel");
+    const QString stateFile = cacheFolder + "/" + kWindowStateFileName;
+    passes_ = new PassController(catalogue_, nowUtc, stateFile, this);
     ctl_ = new SatelliteController(catalogue_, client, std::move(cacheFolder), std::move(nowUtc), this);
 
     comboTle_ = new QComboBox;
@@ -416,6 +419,7 @@ SatellitePanel::SatellitePanel(DataServerClient& client, QString cacheFolder, Sa
     checks->addWidget(gotoSat_);
     form->addRow(checks);
     form->addRow(age_);
+    form->addRow("Passes", passes_->View());
 
     connect(comboTle_, &QComboBox::currentIndexChanged, this,
             [this](int index) { ctl_->ComboBoxTLEChange(index, started_); });
@@ -424,6 +428,7 @@ SatellitePanel::SatellitePanel(DataServerClient& client, QString cacheFolder, Sa
     // blocked) is the picked object.
     connect(comboSats_, &QComboBox::currentIndexChanged, this, [this](int index) {
         catalogue_.SelectedSatellite = index;
+        passes_->Recompute();
         emit satelliteChosen(index);
     });
     connect(track_, &QCheckBox::toggled, this, &SatellitePanel::CheckSatellitesChange);
@@ -435,7 +440,10 @@ SatellitePanel::SatellitePanel(DataServerClient& client, QString cacheFolder, Sa
     connect(ctl_, &SatelliteController::progress, this, [this](int done, int total) {
         if (total > 0) emit message(QString("%1 %2%").arg(sat::kLoadSatellitesText).arg(100 * done / total));
     });
-    connect(ctl_, &SatelliteController::loaded, this, [this](bool ok, bool) { OnLoaded(ok); });
+    connect(ctl_, &SatelliteController::loaded, this, [this](bool ok, bool) {
+        OnLoaded(ok);
+        passes_->Recompute();  // new element sets, or none
+    });
 }
 
 void SatellitePanel::RestoreSettings(int groupIndex, int selectedSatellite, TDateTime lastDownload, bool trackOn,
@@ -535,6 +543,7 @@ void SatellitePanel::OnLoaded(bool ok) {
 void SatellitePanel::EveryTick(TDateTime clockTime, double observerLatitude, double observerLongitude,
                                bool gestureActive) {
     lastTick_ = clockTime;
+    passes_->OnTick();
     if (!catalogue_.SatellitesLoaded || !track_->isChecked()) return;
     if (!gestureActive) {
         const sat::UpdateOutcome o = ctl_->UpdateSatellites(
@@ -558,9 +567,11 @@ void SatellitePanel::HeavyRefresh(TDateTime clockTime) {
 QString SatellitePanel::SatelliteMouseDown(int index, TDateTime clockTime) {
     sat::Satellites_rec* s = sat::FindSatellite(catalogue_.SatelliteList, index);
     if (!s) return {};
+    const bool changed = catalogue_.SelectedSatellite != index;
     catalogue_.SelectedSatellite = index;
     SelectedObjectKind = 3;
     FollowSatellite = false;
+    if (changed) passes_->Recompute();
     s->Body.Opacity = 1.0f;
     {
         QSignalBlocker b(comboSats_);

@@ -33,6 +33,7 @@ class QLabel;
 namespace velmora {
 
 class DataServerClient;
+class PassController;
 struct FetchResult;
 struct HttpReply;
 
@@ -154,6 +155,8 @@ public:
                    QWidget* parent = nullptr);
 
     SatelliteController& Controller() { return *ctl_; }
+    // The next passes of the selected satellite (listed under the controls).
+    PassController& Passes() { return *passes_; }
     sat::SatelliteCatalogue& Catalogue() { return catalogue_; }
     const sat::TSatelliteOrbit& OrbitTrack() const { return ctl_->OrbitTrack(); }
 
@@ -218,6 +221,7 @@ private:
 
     sat::SatelliteCatalogue catalogue_;
     SatelliteController* ctl_;
+    PassController* passes_;
     QComboBox* comboTle_;
     QComboBox* comboSats_;
     QCheckBox* track_;

@@ -20,6 +20,7 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QTextBrowser>
@@ -344,6 +345,16 @@ SettingsTab::SettingsTab(QWidget* parent) : QWidget(parent) {
     head->addWidget(back);
     head->addWidget(title2, 1);
     v2->addLayout(head);
+    // The groups scroll when the window is too short for all of them.
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName("AdvancedScroll");
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* groups = new QWidget;
+    advancedGroups_ = new QVBoxLayout(groups);
+    advancedGroups_->setContentsMargins(0, 0, 0, 0);
+    scroll->setWidget(groups);
+    v2->addWidget(scroll, 1);
     auto* models = new QGroupBox("Aurora");
     auto* mform = new QFormLayout(models);
     comboOvals_ = new QComboBox;
@@ -371,7 +382,7 @@ SettingsTab::SettingsTab(QWidget* parent) : QWidget(parent) {
     tonightThreshold_->setSpecialValueText("off");
     tonightThreshold_->setToolTip("A desktop notification when tonight's best chance at the station reaches this");
     mform->addRow("Notify tonight at", tonightThreshold_);
-    v2->addWidget(models);
+    advancedGroups_->addWidget(models);
     auto* skyBox = new QGroupBox("Sky");
     auto* sform = new QFormLayout(skyBox);
     asterism_ = new QComboBox;
@@ -380,7 +391,7 @@ SettingsTab::SettingsTab(QWidget* parent) : QWidget(parent) {
     asterismInfo_->setObjectName("AsterismInfo");
     sform->addRow("Constellation", asterism_);
     sform->addRow(asterismInfo_);
-    v2->addWidget(skyBox);
+    advancedGroups_->addWidget(skyBox);
     auto* rockets = new QGroupBox("Rockets");
     auto* rform = new QFormLayout(rockets);
     comboRockets_ = new QComboBox;
@@ -391,8 +402,8 @@ SettingsTab::SettingsTab(QWidget* parent) : QWidget(parent) {
     checkRockets_->setObjectName("CheckRockets");
     rform->addRow("Trajectory", comboRockets_);
     rform->addRow(checkRockets_);
-    v2->addWidget(rockets);
-    v2->addStretch(1);
+    advancedGroups_->addWidget(rockets);
+    advancedGroups_->addStretch(1);
     label16_ = new QLabel;
     label16_->setObjectName("Label16");
     label16_->setWordWrap(true);

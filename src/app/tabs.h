@@ -189,6 +189,9 @@ public:
     QCheckBox* checkRockets() const { return checkRockets_; }    // "Rocket"
     // Places the station editor at the top of the "Settings" page.
     void setStationEditor(QWidget* editor);
+    // The scrolling column of groups of the "Advanced" page (Aurora, Sky,
+    // Rockets, and the groups the window adds).
+    QVBoxLayout* advancedGroups() const { return advancedGroups_; }
     QDateEdit* dateEdit() const { return dateEdit_; }
     // The time lines of the globe and sky also show the local time.
     QCheckBox* localTimeCheck() const { return localTime_; }
@@ -223,6 +226,7 @@ private:
     QComboBox* comboRockets_;
     QCheckBox* checkRockets_;
     QVBoxLayout* page1Layout_;
+    QVBoxLayout* advancedGroups_;
 };
 
 }  // namespace velmora

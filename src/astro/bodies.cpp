@@ -106,7 +106,44 @@ void EclipticToEquatorial(TOrbital_Elements& b, long double x, long double y, lo
     b.DISTANCE = std::sqrt(xe * xe + ye * ye + ze * ze);
 }
 
+// The Sun's elements and apparent place for day number d, with its
+// ecliptic longitude and geocentric ecliptic x, y (AU).
+void ComputeSun(TOrbital_Elements& sun, long double d, long double sinEps, long double cosEps,
+                long double& lambda, long double& xs, long double& ys) {
+    sun.N = 0; sun.i = 0;
+    sun.w = 282.9404L + 4.70935e-5L * d;
+    sun.a = 1.0L;
+    sun.e = 0.016709L - 1.151e-9L * d;
+    sun.M = WrapAngle(356.0470L + 0.9856002585L * d, 360.0L);
+    const long double E = sun.M + sun.e * kRad * sind(sun.M) * (1.0L + sun.e * cosd(sun.M));
+    const long double xv = cosd(E) - sun.e;
+    const long double yv = std::sqrt(1.0L - sun.e * sun.e) * sind(E);
+    const long double v = atan2d(yv, xv);
+    const long double r = std::sqrt(xv * xv + yv * yv);
+    const long double lon = v + sun.w;
+    lambda = WrapAngle(lon, 360.0L);
+    xs = r * cosd(lon);
+    ys = r * sind(lon);
+    const long double xe = xs, ye = ys * cosEps, ze = ys * sinEps;
+    sun.RA = WrapAngle(atan2d(ye, xe), 360.0L);
+    sun.DEC = atan2d(ze, std::sqrt(xe * xe + ye * ye));
+    sun.DISTANCE = sun.a;
+    sun.FOV = FieldOfView(sun.DIAMETER, sun.DISTANCE);
+    sun.Phase = 100.0L;
+    sun.ELONG = 0;
+}
+
 }  // namespace
+
+SunPlace SunPosition(TDateTime t) {
+    const long double d = DayNumber(t);
+    const long double eps = 23.4393L - 3.563e-7L * d;
+    TOrbital_Elements sun;
+    sun.DIAMETER = kFixed[kSun].diameter;
+    long double lambda, xs, ys;
+    ComputeSun(sun, d, sind(eps), cosd(eps), lambda, xs, ys);
+    return {sun.RA, sun.DEC};
+}
 
 void UpdateBodies(Ephemeris& eph, TDateTime t) {
     auto& B = eph.Bodies;
@@ -124,29 +161,7 @@ void UpdateBodies(Ephemeris& eph, TDateTime t) {
 
     // The Sun.
     TOrbital_Elements& sun = B[kSun];
-    sun.N = 0; sun.i = 0;
-    sun.w = 282.9404L + 4.70935e-5L * d;
-    sun.a = 1.0L;
-    sun.e = 0.016709L - 1.151e-9L * d;
-    sun.M = WrapAngle(356.0470L + 0.9856002585L * d, 360.0L);
-    {
-        const long double E = sun.M + sun.e * kRad * sind(sun.M) * (1.0L + sun.e * cosd(sun.M));
-        const long double xv = cosd(E) - sun.e;
-        const long double yv = std::sqrt(1.0L - sun.e * sun.e) * sind(E);
-        const long double v = atan2d(yv, xv);
-        const long double r = std::sqrt(xv * xv + yv * yv);
-        const long double lon = v + sun.w;
-        eph.SunLambda = WrapAngle(lon, 360.0L);
-        eph.xs = r * cosd(lon);
-        eph.ys = r * sind(lon);
-        const long double xe = eph.xs, ye = eph.ys * cosEps, ze = eph.ys * sinEps;
-        sun.RA = WrapAngle(atan2d(ye, xe), 360.0L);
-        sun.DEC = atan2d(ze, std::sqrt(xe * xe + ye * ye));
-        sun.DISTANCE = sun.a;
-        sun.FOV = FieldOfView(sun.DIAMETER, sun.DISTANCE);
-        sun.Phase = 100.0L;
-        sun.ELONG = 0;
-    }
+    ComputeSun(sun, d, sinEps, cosEps, eph.SunLambda, eph.xs, eph.ys);
 
     // Mean anomalies of Jupiter, Saturn and Uranus, reduced once, for the
     // mutual perturbation terms.

@@ -62,6 +62,14 @@ AzEl BodyAzEl(Ephemeris& eph, int index, TDateTime t, long double latitude, long
 AzEl EquatorialToHorizontal(long double ra, long double dec, TDateTime t, long double latitude,
                             long double longitude);
 
+// The Sun alone, computed as the first step of UpdateBodies does it: its
+// apparent right ascension and declination, degrees, at t. For callers that
+// need the Sun many times (a string-free value, no table).
+struct SunPlace {
+    long double RA = 0, DEC = 0;
+};
+SunPlace SunPosition(TDateTime t);
+
 // Colour of a body (opaque black for an unknown index).
 TAlphaColor BodyColor(int index);
 // Fills the encyclopedia paths of the table.

@@ -14,6 +14,7 @@
 #include "sky/ovalicon.h"
 #include "sources/metno.h"
 #include "sources/nowcast.h"  // FormatIsoUtc
+#include "sources/swpc.h"
 #include "spaceweather/forecast.h"
 #include "spaceweather/tonight.h"
 
@@ -56,9 +57,7 @@ int Tonight(const Words& words, std::ostream& out) {
     const std::string model = args.Get("model").value_or("starkov");
     if (model != "starkov" && model != "soraas")
         throw UsageError("--model must be starkov or soraas, got '" + model + "'");
-    if (args.Has("swpc"))
-        throw UsageError("--swpc: this build reads no forecasting-service forecast; use --forecast");
-    if (!args.Has("forecast")) throw UsageError("give --forecast FILE");
+    if (args.Has("swpc") == args.Has("forecast")) throw UsageError("give --forecast FILE or --swpc FILE");
     using namespace std::chrono;
     const TDateTime now = FromUnixSeconds(duration<double>(system_clock::now().time_since_epoch()).count());
 
@@ -66,7 +65,13 @@ int Tonight(const Words& words, std::ostream& out) {
     in.Latitude = lat;
     in.Longitude = lon;
     in.Start = WholeHour(args.Utc("utc", now));
-    in.Forecast = ReadAnyForecast(*args.Get("forecast"));
+    if (const auto swpc = args.Get("swpc")) {
+        const swpc::ThreeDayForecast f = swpc::ParseThreeDayForecast(ReadInput(*swpc, 1024 * 1024));
+        if (f.code != kForecastOk) throw UsageError("'" + *swpc + "': " + ForecastStatusText(f.code));
+        in.Forecast = f.forecast;
+    } else {
+        in.Forecast = ReadAnyForecast(*args.Get("forecast"));
+    }
     CloudSeries clouds;
     if (const auto file = args.Get("clouds")) {
         CloudParse c = ParseLocationForecast(ReadInput(*file, 4 * 1024 * 1024));
@@ -101,9 +106,10 @@ int Tonight(const Words& words, std::ostream& out) {
 
 VELMORA_CLI_COMMAND("tonight", &Tonight, "hour-by-hour aurora chance at a station for the next 72 hours",
                     "velmora-cli tonight (--station NAME | --lat DEG --lon DEG) [--utc YYYY-MM-DDTHH:MM:SS]\n"
-                    "                    --forecast FILE [--model starkov|soraas] [--clouds FILE]\n"
+                    "                    (--forecast FILE | --swpc FILE) [--model starkov|soraas] [--clouds FILE]\n"
                     "  72 whole hours from --utc (default: now) rounded down to the hour. --forecast is\n"
-                    "  the data server's 49-line file or the local copy VLMRFCST.txt; --clouds a MET\n"
+                    "  the data server's 49-line file or the local copy VLMRFCST.txt, --swpc the public\n"
+                    "  forecasting service's 3-day-forecast.txt; --clouds a MET\n"
                     "  Norway locationforecast compact body (clouds unknown without it). One line per\n"
                     "  hour: <UT> kp=<Kp> sun=<elev> moon=<elev>/<illuminated %> clouds=<%>|unknown\n"
                     "  oval=<%> chance=<%> (kp, oval and chance are \"none\" outside the forecast), then\n"

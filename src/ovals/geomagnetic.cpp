@@ -53,8 +53,13 @@ PoleRotations BuildPoleRotations(const MagneticPoles& poles) {
 }
 
 GeoPoint DipoleToGeographic(const Matrix3& m, long double thetaD, long double phiD) {
-    const long double st = std::sin(thetaD * kDeg), ct = std::cos(thetaD * kDeg);
-    const long double d[3] = {st * std::cos(phiD * kDeg), st * std::sin(phiD * kDeg), ct};
+    return DipoleToGeographic(m, std::sin(thetaD * kDeg), std::cos(thetaD * kDeg), std::cos(phiD * kDeg),
+                              std::sin(phiD * kDeg));
+}
+
+GeoPoint DipoleToGeographic(const Matrix3& m, long double st, long double ct, long double cosPhi,
+                            long double sinPhi) {
+    const long double d[3] = {st * cosPhi, st * sinPhi, ct};
     long double v[3];
     for (int r = 0; r < 3; ++r) v[r] = m[r][0] * d[0] + m[r][1] * d[1] + m[r][2] * d[2];
     GeoPoint g;

@@ -74,6 +74,10 @@ PoleRotations BuildPoleRotations(const MagneticPoles& poles);
 // Dipole (thetaD, phiD) -> geographic point through rotation m; the
 // longitude is in [-180, 180) (+180 is returned as -180).
 GeoPoint DipoleToGeographic(const Matrix3& m, long double thetaD, long double phiD);
+// The same from the sines and cosines of the two angles (in degrees,
+// std::sin(thetaD * kDeg) and so on), for angles shared by several points.
+GeoPoint DipoleToGeographic(const Matrix3& m, long double sinTheta, long double cosTheta, long double cosPhi,
+                            long double sinPhi);
 // Geographic (latitude, longitude) -> dipole latitude (90 - colatitude) and
 // dipole longitude (-180, 180], through the transpose of m.
 GeoPoint GeographicToDipole(const Matrix3& m, long double latitude, long double longitude);

@@ -1,6 +1,7 @@
 #include "ovals/ovals.h"
 
 #include <cmath>
+#include <vector>
 
 #include "astro/timescales.h"
 
@@ -42,14 +43,26 @@ ConicTerms Conic(SoraasBoundary b, long double kp, long double u) {
     return {c[0] * ct * ct + c[1] * st * ct + c[2] * st * st, c[3] * ct + c[4] * st, c[5]};
 }
 
-// Dipole longitudes of both hemispheres for the current Sun and poles.
+// Dipole longitudes of one hemisphere's samples for the current Sun and pole.
+void FillMagLongitudes(OvalSampleArray& out, const OvalInputs& in, long double poleLongitude) {
+    for (int i = 0; i < kOvalSamples; ++i)
+        out[static_cast<std::size_t>(i)] = OvalMagLongitude(OvalSampleMlt(i), in.GST, in.RA_Sun, poleLongitude);
+}
+
+// Dipole longitudes of both hemispheres.
 void FillMagLongitudes(OvalState& s, const OvalInputs& in, const GeomagneticFrame& f) {
+    FillMagLongitudes(s.OvalMagLongitudes[0], in, f.Poles.NorthPoleLongitude);
+    FillMagLongitudes(s.OvalMagLongitudes[1], in, f.Poles.SouthPoleLongitude);
+}
+
+// Starkov boundary colatitudes (the same in both hemispheres).
+void StarkovColatitudes(OvalSampleArray& eqOut, OvalSampleArray& polOut, long double kp) {
+    const auto eq = StarkovBoundaryCoefficients(StarkovBoundary::Equatorward, kp);
+    const auto pol = StarkovBoundaryCoefficients(StarkovBoundary::Poleward, kp);
     for (int i = 0; i < kOvalSamples; ++i) {
         const long double t = OvalSampleMlt(i);
-        s.OvalMagLongitudes[0][static_cast<std::size_t>(i)] =
-            OvalMagLongitude(t, in.GST, in.RA_Sun, f.Poles.NorthPoleLongitude);
-        s.OvalMagLongitudes[1][static_cast<std::size_t>(i)] =
-            OvalMagLongitude(t, in.GST, in.RA_Sun, f.Poles.SouthPoleLongitude);
+        eqOut[static_cast<std::size_t>(i)] = StarkovColatitude(eq, t);
+        polOut[static_cast<std::size_t>(i)] = StarkovColatitude(pol, t);
     }
 }
 
@@ -62,12 +75,17 @@ void FillBand(OvalBand& band, OvalBandKind kind, const OvalState& s, const Geoma
     ConvertOvalBand(band, f);
 }
 
-void SoraasElectronColatitudes(OvalState& s, SoraasBoundary eq, SoraasBoundary pol, long double kp) {
+void SoraasElectronColatitudes(OvalSampleArray& eqOut, OvalSampleArray& polOut, SoraasBoundary eq,
+                               SoraasBoundary pol, long double kp) {
     for (int i = 0; i < kOvalSamples; ++i) {
         const long double u = OvalSampleMlt24(i);
-        s.OvalColatitudes[0][static_cast<std::size_t>(i)] = 90.0L - SoraasElectronLatitude(eq, kp, u);
-        s.OvalColatitudes[1][static_cast<std::size_t>(i)] = 90.0L - SoraasElectronLatitude(pol, kp, u);
+        eqOut[static_cast<std::size_t>(i)] = 90.0L - SoraasElectronLatitude(eq, kp, u);
+        polOut[static_cast<std::size_t>(i)] = 90.0L - SoraasElectronLatitude(pol, kp, u);
     }
+}
+
+void SoraasElectronColatitudes(OvalState& s, SoraasBoundary eq, SoraasBoundary pol, long double kp) {
+    SoraasElectronColatitudes(s.OvalColatitudes[0], s.OvalColatitudes[1], eq, pol, kp);
 }
 
 void SoraasProtonColatitudes(OvalState& s, SoraasBoundary eq, SoraasBoundary pol, long double kp) {
@@ -76,6 +94,72 @@ void SoraasProtonColatitudes(OvalState& s, SoraasBoundary eq, SoraasBoundary pol
         s.OvalColatitudes[0][static_cast<std::size_t>(i)] = 90.0L - SoraasProtonLatitude(eq, kp, u);
         s.OvalColatitudes[1][static_cast<std::size_t>(i)] = 90.0L - SoraasProtonLatitude(pol, kp, u);
     }
+}
+
+// The sines and cosines of a band's boundary colatitudes.
+struct BoundaryTrig {
+    OvalSampleArray SinEq, CosEq, SinPol, CosPol;
+};
+
+BoundaryTrig BoundaryTrigOf(const OvalSampleArray& eq, const OvalSampleArray& pol) {
+    BoundaryTrig t;
+    for (std::size_t i = 0; i < kOvalSamples; ++i) {
+        t.SinEq[i] = std::sin(eq[i] * kDeg);
+        t.CosEq[i] = std::cos(eq[i] * kDeg);
+        t.SinPol[i] = std::sin(pol[i] * kDeg);
+        t.CosPol[i] = std::cos(pol[i] * kDeg);
+    }
+    return t;
+}
+
+BoundaryTrig BoundaryTrigOf(const OvalBand& band) {
+    return BoundaryTrigOf(band.EquatorwardColatitude, band.PolewardColatitude);
+}
+
+// DipoleToGeographicNorth / DipoleToGeographicSouth of every sample of a
+// band (kind and dipole longitudes set) whose colatitudes' sines and
+// cosines are `trig`; the dipole longitude's cosine and sine serve both
+// boundaries of a sample.
+void ConvertOvalBand(OvalBand& band, const BoundaryTrig& trig, const GeomagneticFrame& f) {
+    const bool south = band.hemisphere() == Hemisphere::South;
+    const Matrix3& m = south ? f.Rotations.South : f.Rotations.North;
+    for (std::size_t i = 0; i < kOvalSamples; ++i) {
+        const long double phi = band.MagLongitude[i];
+        const long double cosPhi = std::cos(phi * kDeg), sinPhi = std::sin(phi * kDeg);
+        band.Equatorward[i] = DipoleToGeographic(m, trig.SinEq[i], trig.CosEq[i], cosPhi, sinPhi);
+        band.Poleward[i] = DipoleToGeographic(m, trig.SinPol[i], trig.CosPol[i], cosPhi, sinPhi);
+        if (south) {
+            band.Equatorward[i].Latitude = -band.Equatorward[i].Latitude;
+            band.Poleward[i].Latitude = -band.Poleward[i].Latitude;
+        }
+    }
+}
+
+// The electron boundaries of one hemisphere depend on the model and Kp
+// alone, not on the instant: their colatitudes and the sines and cosines of
+// those are kept per thread for the last few Kp values, so that the hours
+// of one Kp work them out once.
+const BoundaryTrig& ElectronBoundaryTrig(OvalModel model, Hemisphere h, long double kp) {
+    struct Entry {
+        OvalModel Model;
+        Hemisphere Side;
+        long double Kp;
+        BoundaryTrig Trig;
+    };
+    constexpr std::size_t kKept = 16;
+    thread_local std::vector<Entry> kept;
+    for (const Entry& e : kept)
+        if (e.Model == model && e.Side == h && e.Kp == kp && std::signbit(e.Kp) == std::signbit(kp)) return e.Trig;
+    const bool south = h == Hemisphere::South;
+    OvalSampleArray eq{}, pol{};
+    if (model == OvalModel::Soraas)
+        SoraasElectronColatitudes(eq, pol, south ? SoraasBoundary::SouthEquatorward : SoraasBoundary::NorthEquatorward,
+                                  south ? SoraasBoundary::SouthPoleward : SoraasBoundary::NorthPoleward, kp);
+    else
+        StarkovColatitudes(eq, pol, kp);
+    if (kept.size() >= kKept) kept.erase(kept.begin());
+    kept.push_back({model, h, kp, BoundaryTrigOf(eq, pol)});
+    return kept.back().Trig;
 }
 
 }  // namespace
@@ -92,14 +176,7 @@ long double OvalMagLongitude(long double mlt, long double gst, long double raSun
 }
 
 void ConvertOvalBand(OvalBand& band, const GeomagneticFrame& f) {
-    const bool south = band.hemisphere() == Hemisphere::South;
-    for (std::size_t i = 0; i < kOvalSamples; ++i) {
-        const long double phi = band.MagLongitude[i];
-        band.Equatorward[i] = south ? DipoleToGeographicSouth(f, band.EquatorwardColatitude[i], phi)
-                                    : DipoleToGeographicNorth(f, band.EquatorwardColatitude[i], phi);
-        band.Poleward[i] = south ? DipoleToGeographicSouth(f, band.PolewardColatitude[i], phi)
-                                 : DipoleToGeographicNorth(f, band.PolewardColatitude[i], phi);
-    }
+    ConvertOvalBand(band, BoundaryTrigOf(band), f);
 }
 
 TOvalPoint ToOvalPoint(const GeoPoint& g) {
@@ -151,13 +228,7 @@ void MakeStarkovOvals(OvalState& s, const OvalInputs& in, const GeomagneticFrame
     s.ProtonOvalsVisible = false;
     if (meshes) meshes->SetProtonOvalsVisible(false);
     FillMagLongitudes(s, in, f);
-    const auto eq = StarkovBoundaryCoefficients(StarkovBoundary::Equatorward, in.Kp);
-    const auto pol = StarkovBoundaryCoefficients(StarkovBoundary::Poleward, in.Kp);
-    for (int i = 0; i < kOvalSamples; ++i) {
-        const long double t = OvalSampleMlt(i);
-        s.OvalColatitudes[0][static_cast<std::size_t>(i)] = StarkovColatitude(eq, t);
-        s.OvalColatitudes[1][static_cast<std::size_t>(i)] = StarkovColatitude(pol, t);
-    }
+    StarkovColatitudes(s.OvalColatitudes[0], s.OvalColatitudes[1], in.Kp);
     FillBand(s.ElectronNorth, OvalBandKind::ElectronNorth, s, f);
     s.NorthOvalPoints = OvalPointList(s.ElectronNorth);
     if (meshes) meshes->BuildOvalBand(s.ElectronNorth);
@@ -210,6 +281,16 @@ void MakeSoraasOvals(OvalState& s, const OvalInputs& in, const GeomagneticFrame&
     SoraasProtonColatitudes(s, SoraasBoundary::SouthEquatorward, SoraasBoundary::SouthPoleward, in.Kp);
     FillBand(s.ProtonSouth, OvalBandKind::ProtonSouth, s, f);
     if (meshes) meshes->BuildProtonOval(s.ProtonSouth);
+}
+
+TOvalPoints MakeElectronOvalPoints(OvalModel model, Hemisphere h, const OvalInputs& in,
+                                   const GeomagneticFrame& f) {
+    const bool south = h == Hemisphere::South;
+    OvalBand band;
+    band.Kind = south ? OvalBandKind::ElectronSouth : OvalBandKind::ElectronNorth;
+    FillMagLongitudes(band.MagLongitude, in, south ? f.Poles.SouthPoleLongitude : f.Poles.NorthPoleLongitude);
+    ConvertOvalBand(band, ElectronBoundaryTrig(model, h, in.Kp), f);
+    return OvalPointList(band);
 }
 
 void MakeOvals(OvalModel model, OvalState& s, const OvalInputs& in, const GeomagneticFrame& f,

@@ -192,6 +192,11 @@ long double SoraasProtonLatitude(SoraasBoundary b, long double kp, long double u
 void MakeSoraasOvals(OvalState& state, const OvalInputs& in, const GeomagneticFrame& frame,
                      OvalMeshBuilder* meshes = nullptr);
 
+// The electron oval points of one hemisphere alone (NorthOvalPoints or
+// SouthOvalPoints of MakeOvals for the same inputs, without the rest).
+TOvalPoints MakeElectronOvalPoints(OvalModel model, Hemisphere hemisphere, const OvalInputs& in,
+                                   const GeomagneticFrame& frame);
+
 // The selected model.
 void MakeOvals(OvalModel model, OvalState& state, const OvalInputs& in,
                const GeomagneticFrame& frame, OvalMeshBuilder* meshes = nullptr);

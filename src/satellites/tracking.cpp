@@ -13,12 +13,6 @@ namespace {
 constexpr Real kDeg = kPi / 180.0L;
 constexpr Real kRad = 180.0L / kPi;
 
-// Julian date of t cut to whole seconds.
-Real WholeSecondJulianDate(TDateTime t) {
-    const DateTimeParts p = DecodeDateTime(t);
-    return JulianDayFromDate(p.year, p.month, p.day, p.hour, p.minute, static_cast<Real>(p.second));
-}
-
 struct SubPoint {
     Real lat = 0, lon = 0;
 };
@@ -49,6 +43,67 @@ ScenePoint GeoToScene(Real latitude, Real longitude, Real radius) {
     p.Y = -radius * sinPhi;
     p.Z = radius * cosPhi * sinLam;
     return p;
+}
+
+Real WholeSecondJulianDate(TDateTime t) {
+    const DateTimeParts p = DecodeDateTime(t);
+    return JulianDayFromDate(p.year, p.month, p.day, p.hour, p.minute, static_cast<Real>(p.second));
+}
+
+ObserverSite MakeObserverSite(Real latitude, Real longitude, Real altitudeM) {
+    ObserverSite o;
+    const Real phi = latitude * kDeg;
+    o.sinPhi = std::sin(phi);
+    o.cosPhi = std::cos(phi);
+    o.longitude = longitude * kDeg;
+    const Real e2 = 2.0L * kEarthFlattening - kEarthFlattening * kEarthFlattening;
+    const Real C = 1.0L / std::sqrt(1.0L - e2 * o.sinPhi * o.sinPhi);
+    const Real S = (1.0L - kEarthFlattening) * (1.0L - kEarthFlattening) * C;
+    const Real hR = altitudeM / 1000.0L + kEarthRadiusKm;
+    o.radiusC = hR * C;
+    o.radiusS = hR * S;
+    return o;
+}
+
+ObserverFrame MakeObserverFrame(const ObserverSite& site, Real gmst) {
+    ObserverFrame o;
+    Real theta = fast::Fmod(gmst + site.longitude, kTwoPi);
+    if (theta < 0) theta += kTwoPi;
+    o.sinPhi = site.sinPhi;
+    o.cosPhi = site.cosPhi;
+    fast::SinCos(theta, o.sinTh, o.cosTh);
+    o.siteX = site.radiusC * o.cosPhi * o.cosTh;
+    o.siteY = site.radiusC * o.cosPhi * o.sinTh;
+    o.siteZ = site.radiusS * o.sinPhi;
+    return o;
+}
+
+ObserverFrame MakeObserverFrame(Real gmst, Real latitude, Real longitude, Real altitudeM) {
+    return MakeObserverFrame(MakeObserverSite(latitude, longitude, altitudeM), gmst);
+}
+
+Topocentric ToTopocentric(const ObserverFrame& o, const Vector& r) {
+    const Real rx = r.x - o.siteX, ry = r.y - o.siteY, rz = r.z - o.siteZ;
+    Topocentric t;
+    t.S = o.sinPhi * o.cosTh * rx + o.sinPhi * o.sinTh * ry - o.cosPhi * rz;
+    t.E = -o.sinTh * rx + o.cosTh * ry;
+    t.Z = o.cosPhi * o.cosTh * rx + o.cosPhi * o.sinTh * ry + o.sinPhi * rz;
+    t.range = std::sqrt(rx * rx + ry * ry + rz * rz);
+    return t;
+}
+
+Real TopocentricElevation(const Topocentric& t) {
+    // arcsin(Z / range), as the arctangent of Z over the horizontal distance.
+    return fast::ArcTan2(t.Z, std::sqrt(t.S * t.S + t.E * t.E)) * kRad;
+}
+
+bool TopocentricAzimuth(const Topocentric& t, Real& az) {
+    if (t.range == 0 || t.S == 0) return false;
+    Real a = fast::ArcTan2(-t.E / t.S, 1.0L) * kRad;  // arctan(-E / S)
+    if (t.S > 0) a += 180.0L;
+    if (a < 0) a += 360.0L;
+    az = a;
+    return true;
 }
 
 namespace {
@@ -114,16 +169,7 @@ UpdateOutcome UpdateSatellites(SatelliteCatalogue& c, TDateTime t, Real latitude
     const Real jd = WholeSecondJulianDate(t);
     const Real gmst = GreenwichMeanSiderealTime(jd);
     const Real cosG = std::cos(gmst), sinG = std::sin(gmst);
-    const Real phi = latitude * kDeg;
-    Real theta = std::fmod(gmst + longitude * kDeg, kTwoPi);
-    if (theta < 0) theta += kTwoPi;
-    const Real sinPhi = std::sin(phi), cosPhi = std::cos(phi);
-    const Real sinTh = std::sin(theta), cosTh = std::cos(theta);
-    const Real e2 = 2.0L * kEarthFlattening - kEarthFlattening * kEarthFlattening;
-    const Real C = 1.0L / std::sqrt(1.0L - e2 * sinPhi * sinPhi);
-    const Real S = (1.0L - kEarthFlattening) * (1.0L - kEarthFlattening) * C;
-    const Real hR = altitudeM / 1000.0L + kEarthRadiusKm;
-    const Real siteX = hR * C * cosPhi * cosTh, siteY = hR * C * cosPhi * sinTh, siteZ = hR * S * sinPhi;
+    const ObserverFrame site = MakeObserverFrame(gmst, latitude, longitude, altitudeM);
     const bool kindIsSatellite = settings.SelectedObjectKind == 3;
 
     for (Satellites_rec& s : c.SatelliteList) {
@@ -137,20 +183,10 @@ UpdateOutcome UpdateSatellites(SatelliteCatalogue& c, TDateTime t, Real latitude
         const std::int32_t error = PropagateKeepingResonance(s, jd, r, v);
         s.Velocity = v.mag;
 
-        // Topocentric south, east, zenith.
-        const Real rx = r.x - siteX, ry = r.y - siteY, rz = r.z - siteZ;
-        const Real rhoS = sinPhi * cosTh * rx + sinPhi * sinTh * ry - cosPhi * rz;
-        const Real rhoE = -sinTh * rx + cosTh * ry;
-        const Real rhoZ = cosPhi * cosTh * rx + cosPhi * sinTh * ry + sinPhi * rz;
-        const Real range = std::sqrt(rx * rx + ry * ry + rz * rz);
-        if (range != 0 && rhoS != 0) {
-            Real az = fast::ArcTan2(-rhoE / rhoS, 1.0L) * kRad;  // arctan(-rhoE / rhoS)
-            if (rhoS > 0) az += 180.0L;
-            if (az < 0) az += 360.0L;
-            s.Azimuth = az;
-            // arcsin(rhoZ / range)
-            s.Elevation = fast::ArcTan2(rhoZ, std::sqrt(rhoS * rhoS + rhoE * rhoE)) * kRad;
-        }
+        // Topocentric south, east, zenith; both angles are kept when the
+        // azimuth is undefined.
+        const Topocentric topo = ToTopocentric(site, r);
+        if (TopocentricAzimuth(topo, s.Azimuth)) s.Elevation = TopocentricElevation(topo);
 
         const SubPoint sp = SubPointOf(r, cosG, sinG);
 

@@ -41,6 +41,42 @@ struct SatelliteFix {
 };
 SatelliteFix PropagateAt(const ElSetRec& stored, TDateTime t);
 
+// Julian date of t cut to whole seconds: the instant every propagation of
+// the tick works with.
+Real WholeSecondJulianDate(TDateTime t);
+
+// The observer of the topocentric arithmetic at one sidereal time: the site
+// on the WGS-84 ellipsoid (TEME, km) and the rotation to south, east and
+// zenith components.
+struct ObserverFrame {
+    Real sinPhi = 0, cosPhi = 1, sinTh = 0, cosTh = 1;
+    Real siteX = 0, siteY = 0, siteZ = 0;
+};
+// The parts of the observer that do not change with time.
+struct ObserverSite {
+    Real sinPhi = 0, cosPhi = 1;
+    Real longitude = 0;         // radians
+    Real radiusC = 0, radiusS = 0;  // (h + R) C and (h + R) S of the ellipsoid, km
+};
+// Latitude and longitude in degrees (east positive); altitude in metres.
+ObserverSite MakeObserverSite(Real latitude, Real longitude, Real altitudeM);
+// The site at Greenwich sidereal time gmst (radians).
+ObserverFrame MakeObserverFrame(const ObserverSite& site, Real gmst);
+ObserverFrame MakeObserverFrame(Real gmst, Real latitude, Real longitude, Real altitudeM);
+
+// A satellite position (TEME, km) seen from the site: south, east and
+// zenith components and the range, km.
+struct Topocentric {
+    Real S = 0, E = 0, Z = 0, range = 0;
+};
+Topocentric ToTopocentric(const ObserverFrame& o, const Vector& r);
+// Elevation above the site's horizon, degrees.
+Real TopocentricElevation(const Topocentric& t);
+// Azimuth from north through east, 0..360 degrees. False (and `az` left
+// as it was) when the satellite is due east, due west or overhead (S = 0)
+// or at the site.
+bool TopocentricAzimuth(const Topocentric& t, Real& az);
+
 // The outcome of one tick for the caller (the window follows the selected
 // satellite when asked to).
 struct UpdateOutcome {

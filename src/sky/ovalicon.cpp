@@ -51,8 +51,9 @@ bool DrawIconOval(QPainter& p, long double lat, long double lon, const TOvalPoin
     bool visible = false;
     if (pts) {
         proj.reserve(pts->size());
+        const GroundStation station = MakeGroundStation(lat, lon);
         for (const TOvalPoint& o : *pts) {
-            const AzEl ae = OvalPointAzEl(lat, lon, o.latitude, o.Longitude);
+            const AzEl ae = OvalPointAzEl(station, o.latitude, o.Longitude);
             if (ae.Elevation > highest) {
                 highest = ae.Elevation;
                 visible = true;
@@ -101,17 +102,22 @@ long double IconOvalCoverage(long double lat, long double lon, const TOvalPoints
 int IconOvalChance(OvalModel model, const GeomagneticFrame& frame, long double lat, long double lon,
                    long double kp, TDateTime t, long double sunRA, long double sunElevation) {
     if (sunElevation > -6) return AuroraChanceFor(0, sunElevation);
-    OvalState ovals;
-    MakeOvals(model, ovals, {kp, GreenwichSiderealTimeDeg(JulianDate(t)), sunRA}, frame);
-    return AuroraChanceFor(IconOvalCoverage(lat, lon, &ovals.NorthOvalPoints, &ovals.SouthOvalPoints), sunElevation);
+    // Only the station's hemisphere's oval is drawn.
+    const TOvalPoints pts =
+        MakeElectronOvalPoints(model, OvalHemisphere(lat), {kp, GreenwichSiderealTimeDeg(JulianDate(t)), sunRA}, frame);
+    return AuroraChanceFor(IconOvalCoverage(lat, lon, &pts, &pts), sunElevation);
 }
 
 long double OvalCoverageOf(const QImage& icon) {
-    const QImage img = icon.convertToFormat(QImage::Format_ARGB32);
+    // Both fill colours are opaque, and an opaque premultiplied pixel reads
+    // the same unpremultiplied: the icon's own format needs no conversion.
+    const QImage img = icon.format() == QImage::Format_ARGB32_Premultiplied ? icon
+                                                                            : icon.convertToFormat(QImage::Format_ARGB32);
     long count = 0;
-    for (int y = 0; y < img.height(); ++y) {
+    const int width = img.width(), height = img.height();
+    for (int y = 0; y < height; ++y) {
         const QRgb* row = reinterpret_cast<const QRgb*>(img.constScanLine(y));
-        for (int x = 0; x < img.width(); ++x)
+        for (int x = 0; x < width; ++x)
             if (row[x] == kBandGreen || row[x] == kNoonRed) ++count;
     }
     return count / (kPi * kOvalIconRadius * kOvalIconRadius) * 100.0L;

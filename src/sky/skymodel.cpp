@@ -27,7 +27,8 @@ Vec3 Flattened(long double lat, long double lon, long double rho) {
     const long double sl = sind(lat);
     const long double c = 1.0L / std::sqrt(1.0L + f * (f - 2.0L) * sl * sl);
     const long double s = c * (1.0L - f) * (1.0L - f);
-    return {rho * c * cosd(lat) * cosd(lon), rho * c * cosd(lat) * sind(lon), rho * s * sl};
+    const long double cl = cosd(lat);
+    return {rho * c * cl * cosd(lon), rho * c * cl * sind(lon), rho * s * sl};
 }
 
 }  // namespace
@@ -52,13 +53,17 @@ AzEl SkyAltAz(long double ra, long double dec, long double theta, long double la
     return {az, std::asin(s) * kRad};
 }
 
-AzEl GroundToPointAzEl(long double stationLat, long double stationLon, long double targetLat,
-                       long double targetLon, long double targetRadiusKm) {
-    const Vec3 a = Flattened(targetLat, targetLon, targetRadiusKm);
+GroundStation MakeGroundStation(long double stationLat, long double stationLon) {
     const Vec3 o = Flattened(stationLat, stationLon, kEarthRadiusKm);
+    return {o.x, o.y, o.z, sind(stationLat), cosd(stationLat), sind(stationLon), cosd(stationLon)};
+}
+
+AzEl GroundToPointAzEl(const GroundStation& o, long double targetLat, long double targetLon,
+                       long double targetRadiusKm) {
+    const Vec3 a = Flattened(targetLat, targetLon, targetRadiusKm);
     const long double dx = a.x - o.x, dy = a.y - o.y, dz = a.z - o.z;
-    const long double sp = sind(stationLat), cp = cosd(stationLat);
-    const long double sl = sind(stationLon), cl = cosd(stationLon);
+    const long double sp = o.sinLat, cp = o.cosLat;
+    const long double sl = o.sinLon, cl = o.cosLon;
     const long double east = -sl * dx + cl * dy;
     const long double north = -sp * cl * dx - sp * sl * dy + cp * dz;
     const long double up = cp * cl * dx + cp * sl * dy + sp * dz;
@@ -73,11 +78,20 @@ AzEl GroundToPointAzEl(long double stationLat, long double stationLon, long doub
     return out;
 }
 
-AzEl OvalPointAzEl(long double stationLat, long double stationLon, long double ovalLat,
-                   long double ovalLon) {
-    AzEl a = GroundToPointAzEl(stationLat, stationLon, ovalLat, ovalLon, kAuroraRadiusKm);
+AzEl GroundToPointAzEl(long double stationLat, long double stationLon, long double targetLat,
+                       long double targetLon, long double targetRadiusKm) {
+    return GroundToPointAzEl(MakeGroundStation(stationLat, stationLon), targetLat, targetLon, targetRadiusKm);
+}
+
+AzEl OvalPointAzEl(const GroundStation& station, long double ovalLat, long double ovalLon) {
+    AzEl a = GroundToPointAzEl(station, ovalLat, ovalLon, kAuroraRadiusKm);
     if (a.Elevation < 0) a.Elevation = 0;
     return a;
+}
+
+AzEl OvalPointAzEl(long double stationLat, long double stationLon, long double ovalLat,
+                   long double ovalLon) {
+    return OvalPointAzEl(MakeGroundStation(stationLat, stationLon), ovalLat, ovalLon);
 }
 
 OvalPolygonIndices OvalPolygons(std::size_t pointCount) {

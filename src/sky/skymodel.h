@@ -48,6 +48,17 @@ AzEl GroundToPointAzEl(long double stationLat, long double stationLon, long doub
 AzEl OvalPointAzEl(long double stationLat, long double stationLon, long double ovalLat,
                    long double ovalLon);
 
+// The station's side of those directions, worked out once for many points
+// (the results are the same as above).
+struct GroundStation {
+    long double x = 0, y = 0, z = 0;  // Earth-centred position, km
+    long double sinLat = 0, cosLat = 0, sinLon = 0, cosLon = 0;
+};
+GroundStation MakeGroundStation(long double stationLat, long double stationLon);
+AzEl GroundToPointAzEl(const GroundStation& station, long double targetLat, long double targetLon,
+                       long double targetRadiusKm);
+AzEl OvalPointAzEl(const GroundStation& station, long double ovalLat, long double ovalLon);
+
 // The three closed polygons of a 482-point oval list (index lists into
 // the list): the band (407 vertices) and the two noon pieces (41 each).
 // Empty for any other length.

@@ -376,6 +376,17 @@ SkyViewResult MakeSkyView(const SkyViewInput& in, Ephemeris& eph, SkyCatalogue& 
             if (line.size() > 1 && AllFinite(line)) p.drawPolyline(line);
         }
     }
+
+    // 17. The chosen satellite pass, in the yellow of the selected satellite.
+    if (in.PassTrack && in.PassTrack->size() > 1) {
+        p.setOpacity(0.8);
+        p.setPen(QPen(QColor::fromRgba(kYellow), 2));
+        p.setBrush(Qt::NoBrush);
+        QPolygonF line;
+        for (const AzEl& a : *in.PassTrack)
+            line << SkyPointF(static_cast<double>(a.Azimuth), static_cast<double>(std::max(a.Elevation, 0.0L)));
+        p.drawPolyline(line);
+    }
     p.end();
     res.Image = std::move(img);
     return res;
@@ -385,8 +396,10 @@ SkyViewResult MakeSkyView(const SkyViewInput& in, Ephemeris& eph, SkyCatalogue& 
 
 const TOvalPoints* HemisphereOvalPoints(long double latitude, const TOvalPoints* north,
                                         const TOvalPoints* south) {
-    return latitude > 0 ? north : south;
+    return OvalHemisphere(latitude) == Hemisphere::North ? north : south;
 }
+
+Hemisphere OvalHemisphere(long double latitude) { return latitude > 0 ? Hemisphere::North : Hemisphere::South; }
 
 OvalSkyResult MakeOvalSkyImage(const OvalSkyInput& in, Ephemeris& eph) {
     OvalSkyResult res;

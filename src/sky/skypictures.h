@@ -35,6 +35,9 @@ struct SkyViewInput {
     // Sounding-rocket trajectories, drawn when RocketsOn.
     bool RocketsOn = false;
     const std::vector<std::vector<SkyRocketSample>>* Rockets = nullptr;
+    // The track of a chosen satellite pass (azimuth, elevation from rise to
+    // set), drawn when given.
+    const std::vector<AzEl>* PassTrack = nullptr;
     QString FontFamily = QStringLiteral("DejaVu Sans");
 };
 
@@ -83,7 +86,10 @@ struct OvalSkyResult {
 
 OvalSkyResult MakeOvalSkyImage(const OvalSkyInput& in, Ephemeris& eph);
 
-// The hemisphere's list: northern when the latitude is above 0, else southern.
+// The hemisphere whose oval a station at `latitude` sees: northern when
+// the latitude is above 0, else southern.
+Hemisphere OvalHemisphere(long double latitude);
+// That hemisphere's list.
 const TOvalPoints* HemisphereOvalPoints(long double latitude, const TOvalPoints* north,
                                         const TOvalPoints* south);
 

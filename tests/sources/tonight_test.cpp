@@ -313,6 +313,22 @@ TEST(CliTonight, PrintsEveryHourAndTheBestWindow) {
     EXPECT_NE(soraas.out.find("best=2026-12-15T"), std::string::npos) << soraas.out.substr(soraas.out.rfind("best"));
 }
 
+TEST(CliTonight, ReadsThePublicServicesForecast) {
+    const std::string swpc = (test::SourceDir() / "tests/sources/data/swpc/3-day-forecast.2026_08_01.txt").string();
+    const test::CliResult r = test::RunCliCapture({"tonight", "--station", "Tromso", "--utc", "2026-08-01T00:00:00",
+                                                   "--swpc", swpc});
+    ASSERT_EQ(r.code, 0) << r.err;
+    std::istringstream lines(r.out);
+    std::vector<std::string> all;
+    for (std::string line; std::getline(lines, line);) all.push_back(line);
+    ASSERT_EQ(all.size(), 73u);
+    // Day 1 00-03 UT is 3.00, day 2 03-06 UT 4.33, day 3 00-03 UT 3.33: the breakdown table's columns.
+    EXPECT_EQ(all[0].rfind("2026-08-01T00:00:00 kp=3.00 ", 0), 0u) << all[0];
+    EXPECT_EQ(all[27].rfind("2026-08-02T03:00:00 kp=4.33 ", 0), 0u) << all[27];
+    EXPECT_EQ(all[48].rfind("2026-08-03T00:00:00 kp=3.33 ", 0), 0u) << all[48];
+    EXPECT_NE(all[71].find(" kp="), std::string::npos);
+}
+
 TEST(CliTonight, BadInput) {
     const auto dir = test::OutputDir("cli-tonight");
     const std::string badClouds = (dir / "clouds.json").string();
@@ -326,6 +342,10 @@ TEST(CliTonight, BadInput) {
         {{"tonight", "--lat", "60", "--lon", "0", "--forecast", (dir / "missing").string()}, "cannot read"},
         {{"tonight", "--lat", "60", "--lon", "0", "--forecast", kForecastFile, "--clouds", badClouds}, "no \"timeseries\""},
         {{"tonight", "--lat", "60", "--lon", "0", "--forecast", kForecastFile, "--utc", "yesterday"}, "time must be"},
+        {{"tonight", "--lat", "60", "--lon", "0"}, "give --forecast FILE or --swpc FILE"},
+        {{"tonight", "--lat", "60", "--lon", "0", "--forecast", kForecastFile, "--swpc", kForecastFile},
+         "give --forecast FILE or --swpc FILE"},
+        {{"tonight", "--lat", "60", "--lon", "0", "--swpc", kForecastFile}, "Invalid 3-day"},
     };
     for (const Case& c : cases) {
         const test::CliResult r = test::RunCliCapture(c.words);
