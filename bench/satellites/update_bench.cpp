@@ -153,8 +153,38 @@ void BM_OrbitTrack(benchmark::State& state) {
     state.counters["samples"] = static_cast<double>(track.size());
 }
 
+// The orbit track of each resonant satellite (geosynchronous and Molniya
+// sets) ten years after its epoch, the record primed to now as the loader
+// and the tick leave it: the track's earliest samples lie before the
+// integrator's stored time. The main thread computes one such track when a
+// satellite is picked and again every fifteen ticks; milliseconds per track.
+void BM_OrbitTrackResonantOldSets(benchmark::State& state) {
+    SatelliteCatalogue c;
+    const char* file = state.range(0) == 0 ? "geo.txt" : "molniya.txt";
+    ApplySatelliteLoad(c, ReadSatelliteFile(std::string(VELMORA_SOURCE_DIR) + "/resources/satgroups/" + file), false);
+    const TDateTime t = kStart + 3650.0;
+    PrimeResonance(c.SatelliteList, t);
+    std::vector<int> resonant;
+    for (const Satellites_rec& s : c.SatelliteList)
+        if (s.SatRec.IRez != 0) resonant.push_back(s.index);
+    if (resonant.empty()) {
+        state.SkipWithError("no resonant set in the group");
+        return;
+    }
+    TSatelliteOrbit track;
+    std::size_t k = 0;
+    for (auto _ : state) {
+        c.SelectedSatellite = resonant[k++ % resonant.size()];
+        ComputeOrbitTrack(c, t, track);
+        benchmark::DoNotOptimize(track.data());
+    }
+    state.counters["resonant"] = static_cast<double>(resonant.size());
+    state.counters["samples"] = static_cast<double>(track.size());
+}
+
 }  // namespace
 
+BENCHMARK(BM_OrbitTrackResonantOldSets)->Arg(0)->Arg(1)->ArgName("molniya")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UpdateSatellites10000)->ArgsProduct({{0, 1}, {0, 1}})->ArgNames({"showAll", "tenYears"})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UpdateShippedGroup)->Arg(0)->Arg(1)->ArgName("geo")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PrimeResonance10000)->Arg(0)->Arg(1)->ArgName("tenYears")->Unit(benchmark::kMillisecond);

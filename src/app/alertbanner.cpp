@@ -34,7 +34,7 @@ bool AlertBanner::SlidingIn() const {
     return Running() && group_->currentAnimation() == slideIn_;
 }
 
-void AlertBanner::Show(const QString& text, double sy) {
+void AlertBanner::Show(const QString& text) {
     group_->stop();
     text_ = text;
     QFont f = font();
@@ -43,7 +43,9 @@ void AlertBanner::Show(const QString& text, double sy) {
     const QFontMetricsF fm(f);
     const double textHeight = fm.height();
     const double textWidth = fm.horizontalAdvance(text_);
-    const double h = height() / (sy > 0 ? sy : 1.0);
+    // The strip is resized with the window, not scaled: its own height is
+    // where the text begins.
+    const double h = height();
     // The rotated text's top-left corner: x across the strip, y along it.
     slideIn_->setStartValue(-textHeight);
     slideIn_->setEndValue((width() - textHeight) / 2 - 2);

@@ -16,9 +16,9 @@ class AlertBanner : public QWidget {
 public:
     explicit AlertBanner(QWidget* parent = nullptr);
 
-    // Starts the slide-in and the scroll with this text (sy: the vertical
-    // scale of the window).
-    void Show(const QString& text, double sy);
+    // Starts the slide-in and the scroll with this text, from the bottom
+    // of the strip as it is laid out now.
+    void Show(const QString& text);
     bool Running() const;
     bool SlidingIn() const;
     QString text() const { return text_; }

@@ -3,6 +3,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "common/kprange.h"
 #include "spaceweather/kpgauge.h"
 
 namespace velmora {
@@ -15,6 +16,7 @@ KpGaugeWidget::KpGaugeWidget(const char* objectName, QWidget* parent) : QWidget(
 }
 
 void KpGaugeWidget::setKp(long double kp) {
+    kp = ClampKp(kp, kp_);
     if (kp == kp_) return;
     kp_ = kp;
     update();
@@ -30,7 +32,7 @@ void KpGaugeWidget::pick(QMouseEvent* e, bool released) {
     // The rule works in the gauge's 100 x 100 design pixels.
     const double scale = 100.0 / std::max(1, std::min(width(), height()));
     const auto kp = GaugeKpFromPoint(e->position().x() * scale, e->position().y() * scale, 100, 100);
-    if (kp) emit kpChosen(static_cast<double>(*kp), released);
+    if (kp) emit kpChosen(static_cast<double>(ClampKp(*kp)), released);
 }
 
 void KpGaugeWidget::mousePressEvent(QMouseEvent* e) {

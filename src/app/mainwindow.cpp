@@ -1,6 +1,7 @@
 #include "app/mainwindow.h"
 
 #include "app/satellitecontroller.h"
+#include "app/selection.h"
 #include "app/passcontroller.h"
 #include "satellites/passes.h"
 
@@ -65,6 +66,7 @@
 #include "sky/skyview.h"
 #include "astro/timescales.h"
 #include "common/appformat.h"
+#include "common/kprange.h"
 #include "common/keyvaluefile.h"
 #include "sky/courseneedle.h"
 
@@ -93,9 +95,10 @@ QIcon SettingsIcon() {
     return QIcon(pm);
 }
 
-// Tab-local text that lives five ticks ("tag" counts them).
+// Tab-local text that lives five ticks ("tag" counts them). A standing
+// text (the forecast status, property "standing") does not expire.
 void ExpireLabel(QLabel* label) {
-    if (label->text().isEmpty()) return;
+    if (label->text().isEmpty() || label->property("standing").toBool()) return;
     const int tag = label->property("tag").toInt() + 1;
     if (tag > 4) {
         label->clear();
@@ -181,7 +184,12 @@ MainWindow::MainWindow(TickEngine::Clock clock, QWidget* parent)
                                      [this] { return engine_.Now(); }, this);
     ConnectTonight();
     satellites_ = new SatellitePanel(*client_, DataFolder(), [this] { return engine_.Now(); });
+    selection_ = new Selection(this);
+    connect(selection_, &Selection::changed, this, &MainWindow::ApplySelection);
+    connect(satellites_, &SatellitePanel::satelliteChosen, selection_, &Selection::SelectSatellite);
     satellites_->InfoHost = hosts_.satelliteInfo;
+    // Without a configured video address the video button has nothing to open.
+    info_->videoButton()->setVisible(HostConfigured(hosts_.demoVideo));
     if (hosts_.UsesPublicSources()) satellites_->Controller().UsePublicSource(hosts_.celestrak);
     settings_->advancedGroups()->insertWidget(0, satellites_);
     connect(satellites_, &SatellitePanel::message, this, [this](const QString& text) {
@@ -219,6 +227,8 @@ MainWindow::MainWindow(TickEngine::Clock clock, QWidget* parent)
             });
     connect(satellites_, &SatellitePanel::infoLink, this, [this](const QString& url) { infoLink_ = url; });
     connect(satellites_, &SatellitePanel::satellitesMoved, this, &MainWindow::PushSatelliteIcons);
+    // The refresh button fetches the camera list too, after the element sets.
+    connect(satellites_->TLEButton(), &QToolButton::clicked, this, &MainWindow::Download3CamerasAnonymeous);
     satellites_->Passes().SetNotifier(notifier_.get());
     connect(&satellites_->Passes(), &PassController::passChosen, this, &MainWindow::ChoosePass);
     // Another satellite's list: the chosen pass's track goes.
@@ -278,10 +288,7 @@ MainWindow::MainWindow(TickEngine::Clock clock, QWidget* parent)
         const sat::LaserShot shot = rockets_->ShootWithLaser(catalogue_, aster->visible, sky_.GST, project, pos.x(),
                                                              pos.y(), gv->width(), gv->height());
         if (!shot.Hit) return;
-        init_.SelectedObjectKind = 1;
-        init_.SelectedStarHD = static_cast<int>(shot.HD);
-        satellites_->SelectedObjectKind = 1;
-        PushStarSelection();
+        selection_->SelectStar(shot.HD);
         globe_->statusText()->setText(QString::fromStdString(shot.Lidar.target));
         if (!shot.HintText.empty())
             gv->ShowHint(QString::fromStdString(shot.HintText).replace('\r', '\n'), QPointF(shot.HintX, shot.HintY));
@@ -301,6 +308,12 @@ MainWindow::MainWindow(TickEngine::Clock clock, QWidget* parent)
     gv->SetSatelliteNames([this](int index) {
         const sat::Satellites_rec* s = sat::FindSatellite(satellites_->Catalogue().SatelliteList, index);
         return s ? QString::fromStdString(s->Name) : QString();
+    });
+    connect(gv, &GlobeView::bodyClicked, selection_, &Selection::SelectBody);
+    // Home leaves the satellite's orbit track behind.
+    connect(gv, &GlobeView::homeClicked, this, [this] {
+        satellites_->Controller().ClearOrbitTrack();
+        UpdateTrackLines();
     });
     connect(gv, &GlobeView::userNavigated, this, [this] { satellites_->FollowSatellite = false; });
     connect(gv, &GlobeView::celestialSphereToggled, this, [this](bool stars) {
@@ -473,7 +486,9 @@ void MainWindow::ShowStatus(const QString& text) {
 
 void MainWindow::HandleAppEvent(int oldState, int newState) {
     for (AppEvent e : AppEventsForStateChange(oldState, newState)) {
-        ShowStatus(QString::fromStdString(AppEventText(e)));
+        // Focus changes go to the log only: the status lines keep an object's
+        // description or "No Internet".
+        LogLine("event", QString::fromStdString(AppEventText(e)));
         if (e == AppEvent::BecameActive && tabs_->currentIndex() == kTabSky) MakeSkyView();
     }
 }
@@ -643,11 +658,14 @@ void MainWindow::UpdateTexts() {
     sky_tab_->timeText()->setText(hm);
     UpdateKpTexts();
     if (!kp_.ForecastValid) {
+        // The forecast status stands in the message line while no message
+        // of its own is live there; a message keeps its five ticks.
         QLabel* l11 = settings_->settingsMessage();
         const QString status = QString::fromStdString(kp_.ForecastStatus);
-        if (l11->text() != status) {
+        const bool messageLive = !l11->text().isEmpty() && !l11->property("standing").toBool();
+        if (!messageLive && l11->text() != status) {
             l11->setText(status);
-            l11->setProperty("tag", 0);
+            l11->setProperty("standing", true);
         }
     }
 }
@@ -683,12 +701,12 @@ void MainWindow::HeavyRefresh() {
     if (tabs_->currentIndex() == kTabSun) ComputeSunMoonDay();
     if (tabs_->currentIndex() == kTabSky) MakePerezAllskyImage();
     if (tabs_->currentIndex() == kTabGlobe) {
-        const std::int64_t hd = catalogue_.SelectedStarHD ? catalogue_.SelectedStarHD : init_.SelectedStarHD;
-        const QString text = rockets_->RefreshBeams(init_.SelectedObjectKind, catalogue_, hd,
-                                                    init_.GlobeBackgroundTag == 0, eph_, init_.SelectedBody, sky_.GST);
+        const SelectionState& sel = selection_->State();
+        const QString text = rockets_->RefreshBeams(sel.Kind, catalogue_, sel.StarHD, init_.GlobeBackgroundTag == 0,
+                                                    eph_, sel.Body, sky_.GST);
         if (!text.isEmpty()) {
             globe_->statusText()->setText(text);
-            if (init_.SelectedObjectKind == 1) PushStarSelection();
+            if (sel.Kind == kSelectStar) PushStarSelection();
         }
     }
     satellites_->HeavyRefresh(engine_.State().ClockTime);
@@ -723,8 +741,12 @@ void MainWindow::SnapshotStep() {
         const QString script = SnapshotFolder() + "/Transfer.sh";
         if (tabs_->currentIndex() == kTabForecast && QFileInfo::exists(script)) {
             // The user's own script, started as a program (never through a
-            // shell command line) and not waited for.
-            QProcess::startDetached(script, {}, SnapshotFolder());
+            // shell command line) and not waited for; a script that cannot
+            // start is reported, not skipped in silence.
+            if (!QFileInfo(script).isExecutable())
+                ShowStatus("Transfer.sh is not executable (chmod +x)");
+            else if (!QProcess::startDetached(script, {}, SnapshotFolder()))
+                ShowStatus("Transfer.sh could not be started");
         }
         s.SiteCounter = 0;
     }
@@ -743,6 +765,10 @@ void MainWindow::TabControl1Change(int index) {
     satellites_->FollowSatellite = false;
     if (engine_.State().StartupState < 1) return;
     if (index == kTabSky || index == kTabSettings) EnsureStarCatalogue();
+    if (index == kTabGlobe) {
+        MakeOvalsByModel();
+        ShootPaxtonIfEnabled();
+    }
     MakeOvalIcon();
     if (index == kTabSky || index == kTabSettings) MakeOvalSkyImage();
     if (index == kTabSky) MakeSkyView();
@@ -797,7 +823,12 @@ void MainWindow::DateEdit1Change() {
 
 void MainWindow::DateEdit1CheckChanged(bool checked) {
     ClockState& s = engine_.State();
-    if (checked || s.StartupState < 1) return;
+    if (s.StartupState < 1) return;
+    if (checked) {
+        // Ticking the box shows the instant in the editors from the next tick on.
+        DateEdit1Change();
+        return;
+    }
     s.TimeMode = 0;
     s.ManualOverride = false;
     ShowForecastTimeInEditors();
@@ -873,6 +904,7 @@ void MainWindow::ShowForecastTimeInEditors() {
 void MainWindow::SetSettingsMessage(const QString& text) {
     settings_->settingsMessage()->setText(text);
     settings_->settingsMessage()->setProperty("tag", 0);
+    settings_->settingsMessage()->setProperty("standing", false);
 }
 
 void MainWindow::ReadForecastCopy() {
@@ -937,6 +969,7 @@ void MainWindow::ReadSettingsFolder() {
     stationEditor_->ReloadFromList(init_.StationIndex);
     satellites_->RestoreSettings(init_.TLEGroupIndex, init_.SelectedSatellite, init_.ElementSetTime, init_.Track,
                                  init_.ShowAll, init_.SelectedObjectKind);
+    selection_->Restore({init_.SelectedObjectKind, init_.SelectedStarHD, init_.SelectedBody, init_.SelectedSatellite});
     if (!st.Errors.empty()) SetSettingsMessage(QString::fromStdString(st.Errors.front()));
 }
 
@@ -959,7 +992,10 @@ Settings MainWindow::CurrentSettings() const {
     s.ElementSetTime = satellites_->Catalogue().LastTleDownloadUtc;
     s.Track = satellites_->TrackOn();
     s.ShowAll = satellites_->ShowAllOn();
-    s.SelectedObjectKind = satellites_->SelectedObjectKind;
+    const SelectionState& sel = selection_->State();
+    s.SelectedObjectKind = sel.Kind;
+    s.SelectedStarHD = static_cast<int>(sel.StarHD);
+    s.SelectedBody = sel.Body;
     // A maximised or full-screen window keeps the size it comes back to.
     const QRect g = (isMaximized() || isFullScreen()) && normalGeometry().isValid() ? normalGeometry() : geometry();
     s.Window = {g.top(), g.left(), g.width(), g.height()};
@@ -1005,7 +1041,7 @@ void MainWindow::MakeOvalsByModel() {
     const OvalModel model = settings_->ovalModel()->currentIndex() == 1 ? OvalModel::Soraas : OvalModel::Starkov;
     GlobeView* gv = globe_->globeView();
     gv->SetMagneticPoles(frame_.Poles);
-    MakeOvals(model, ovals_, {kp_.Kp, sky_.GST, sky_.RA_Sun}, frame_, gv->OvalMeshes());
+    MakeOvals(model, ovals_, {ClampKp(kp_.Kp), sky_.GST, sky_.RA_Sun}, frame_, gv->OvalMeshes());
 }
 
 void MainWindow::ShootPaxtonIfEnabled() {
@@ -1157,6 +1193,16 @@ void MainWindow::Image2Click(QObject* sender) {
     if (infoDisabled_) return;
     const QString link = infoLink_;
     const bool fromVideo = sender == info_->videoButton();
+    // An address on a host nobody has set up is no network failure: say so
+    // and leave the buttons working.
+    if (!HostConfigured(link)) {
+        const QString text = QUrl(link).host().isEmpty() ? QString("No page for this object")
+                                                         : QUrl(link).host() + " not configured (" + kHostConfigFileName + ")";
+        for (QLabel* l : {globe_->statusText(), sky_tab_->statusText()}) l->setText(text);
+        if (fromVideo) info_->footerText()->setText(text);
+        LogStatus(text);
+        return;
+    }
     client_->CheckReachable(QUrl(link), [this, link, fromVideo](bool reachable) {
         if (reachable) {
             if (!openedPages_.Contains(link.toStdString())) {
@@ -1234,11 +1280,45 @@ void MainWindow::ConnectSkyViews() {
             &MainWindow::ComboBoxAsterismChange);
     // Picks in the sky: a satellite becomes the selected satellite everywhere;
     // a star or body ends the satellite selection kind.
-    connect(sky, &SkyView::selectionKindChanged, this, [this](int kind) { satellites_->SelectedObjectKind = kind; });
+    connect(sky, &SkyView::selectionKindChanged, this, [this, sky](int kind) {
+        switch (kind) {
+            case kSelectStar: selection_->SelectStar(catalogue_.SelectedStarHD); break;
+            case kSelectBody: selection_->SelectBody(sky->selection().SelectedBody); break;
+            case kSelectSatellite: break;  // satelliteSelected follows
+            default: selection_->Clear(); break;
+        }
+    });
     connect(sky, &SkyView::satelliteSelected, this, [this](int index) {
         satellites_->SatelliteMouseDown(index, engine_.State().ClockTime);
         UpdateTrackLines();
     });
+}
+
+void MainWindow::ApplySelection(const SelectionState& s) {
+    // The settings file keeps what is picked.
+    init_.SelectedObjectKind = s.Kind;
+    init_.SelectedStarHD = static_cast<int>(s.StarHD);
+    init_.SelectedBody = s.Body;
+    // The satellite panel: its highlight and its following belong to a
+    // picked satellite only; so does the orbit track.
+    satellites_->SelectedObjectKind = s.Kind;
+    if (s.Kind != kSelectSatellite) {
+        satellites_->FollowSatellite = false;
+        satellites_->Controller().ClearOrbitTrack();
+        UpdateTrackLines();
+    }
+    // The sky picture and its picking.
+    SkySelection& sky = sky_tab_->skyView()->selection();
+    sky.SelectedObjectKind = s.Kind;
+    sky.SelectedBody = s.Body;
+    if (s.Kind == kSelectSatellite) sky.SelectedSatellite = s.Satellite;
+    if (s.Kind == kSelectStar) catalogue_.SelectedStarHD = s.StarHD;
+    // The globe's beams: the star beam is aimed here, the body beam follows
+    // the body by itself.
+    globe_->globeView()->SetSelection(s.Kind, s.Body);
+    if (s.Kind == kSelectStar && catalogue_.StarsReady &&
+        rockets_->RefreshBeams(s.Kind, catalogue_, s.StarHD, true, eph_, s.Body, sky_.GST).size() > 0)
+        PushStarSelection();
 }
 
 void MainWindow::UpdateTrackLines() {
@@ -1339,11 +1419,6 @@ void MainWindow::MakeSkyView() {
         }
     }
     in.Satellites = &skySatellites_;
-    // A satellite picked on the globe or in the list is the sky's selection too.
-    if (satellites_->SelectedObjectKind == kSelectSatellite) {
-        sky->selection().SelectedObjectKind = kSelectSatellite;
-        sky->selection().SelectedSatellite = cat.SelectedSatellite;
-    }
     skyRockets_.clear();
     in.RocketsOn = rockets_->RocketsShown();
     if (in.RocketsOn) {
@@ -1390,6 +1465,7 @@ void MainWindow::ComboBoxAsterismChange(int index) {
     if (tabs_->currentIndex() != kTabSettings || !catalogue_.StarsReady || index < 0) return;
     const std::string name = settings_->asterismChooser()->itemText(index).toStdString();
     if (ChooseFigure(catalogue_, name) < 0) return;
+    if (catalogue_.SelectedStarHD) selection_->SelectStar(catalogue_.SelectedStarHD);
     // The lidar target of the globe view follows the star once the globe
     // has one; its description goes to the globe's status line.
     const StarTargetInfo target = StarTarget(catalogue_, catalogue_.SelectedStarHD, sky_.GST);
@@ -1472,7 +1548,7 @@ void MainWindow::GaugeKpChosen(double kp, bool released, bool globeGauge) {
     ClockState& s = engine_.State();
     s.ManualOverride = true;
     if (globeGauge) s.TimeMode = 2;
-    kp_.Kp = kp;
+    kp_.Kp = ClampKp(kp, kp_.Kp);
     KpIndexChange();
     UpdateWarningIcons();
     if (released) engine_.RequestHeavyRefresh();
@@ -1547,8 +1623,7 @@ void MainWindow::ShowAlertBanner() {
     globe_->alertButton()->hide();
     globe_->banner()->show();
     globe_->relayout();  // the strip takes its place before its text starts
-    const ResizeFactors f = ComputeResizeFactors(width(), height());
-    globe_->banner()->Show(QString::fromStdString(AlertBannerText(alerts_)), f.fontY);
+    globe_->banner()->Show(QString::fromStdString(AlertBannerText(alerts_)));
 }
 
 // --- tonight ----------------------------------------------------------------

@@ -44,6 +44,8 @@ class ForecastTab;
 class InfoTab;
 class SettingsTab;
 class SatellitePanel;
+class Selection;
+struct SelectionState;
 class Notifier;
 class TonightController;
 namespace sat {
@@ -133,6 +135,8 @@ public:
     const TCameras& Cameras() const { return cameras_; }
     // Satellites: the catalogue, the tracking results and the orbit track.
     SatellitePanel& Satellites() { return *satellites_; }
+    // The picked star, body or satellite, shared by every view.
+    Selection& Picked() { return *selection_; }
 
     // Every outside address goes through here (http and https only); tests
     // replace the opener with a recorder.
@@ -208,6 +212,8 @@ private:
     void PushStarSelection();
     QVector3D EarthFrameToSky(long double x, long double y, long double z, long double radius) const;
     void ConnectSkyViews();
+    // Shows the selection in every view and keeps it for the settings file.
+    void ApplySelection(const SelectionState& s);
 
     void SetTimeSliders(TDateTime t);
     void UpdateKpTexts();
@@ -258,6 +264,7 @@ private:
     StationEditor* stationEditor_ = nullptr;
     RocketLayer* rockets_ = nullptr;
     SatellitePanel* satellites_ = nullptr;
+    Selection* selection_ = nullptr;
     OpenedPages openedPages_;
     QString infoLink_;
     bool snapshotOn_ = false;

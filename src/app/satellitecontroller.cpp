@@ -424,11 +424,13 @@ SatellitePanel::SatellitePanel(DataServerClient& client, QString cacheFolder, Sa
     connect(comboTle_, &QComboBox::currentIndexChanged, this,
             [this](int index) { ctl_->ComboBoxTLEChange(index, started_); });
     connect(tleButton_, &QToolButton::clicked, this, [this] { ctl_->GetSatelliteDataNow(); });
-    connect(comboSats_, &QComboBox::currentIndexChanged, this,
-            [this](int index) {
-                catalogue_.SelectedSatellite = index;
-                passes_->Recompute();
-            });
+    // A satellite chosen in the list (the list is refilled with its signals
+    // blocked) is the picked object.
+    connect(comboSats_, &QComboBox::currentIndexChanged, this, [this](int index) {
+        catalogue_.SelectedSatellite = index;
+        passes_->Recompute();
+        emit satelliteChosen(index);
+    });
     connect(track_, &QCheckBox::toggled, this, &SatellitePanel::CheckSatellitesChange);
     connect(showAll_, &QCheckBox::toggled, this, &SatellitePanel::ShowAllSatellitesChange);
     connect(gotoSat_, &QToolButton::clicked, this, [this] { GotoSatClick(lastTick_); });
@@ -576,6 +578,7 @@ QString SatellitePanel::SatelliteMouseDown(int index, TDateTime clockTime) {
         comboSats_->setCurrentIndex(index);
     }
     emit infoLink(QString::fromStdString(sat::SatelliteInfoUrl(InfoHost.toStdString(), s->NORADID)));
+    emit satelliteChosen(index);
     ctl_->ComputeOrbitTrack(clockTime);
     emit satellitesMoved();
     // The name, the catalogue number, a warning for old element sets, then
@@ -590,6 +593,7 @@ QString SatellitePanel::SatelliteMouseDown(int index, TDateTime clockTime) {
 
 void SatellitePanel::GotoSatClick(TDateTime clockTime) {
     SelectedObjectKind = 3;
+    emit satelliteChosen(catalogue_.SelectedSatellite);
     GoToSatellite(clockTime);
 }
 

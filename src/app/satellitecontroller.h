@@ -209,6 +209,8 @@ signals:
     // Fly the globe camera to a satellite (GoToSatellite): aim and distance.
     void flyTo(double latitude, double longitude, double pitch, double yaw, double cameraZ);
     void infoLink(const QString& url);
+    // The user picked this satellite (list, globe, sky or "go to").
+    void satelliteChosen(int index);
     void satellitesMoved();  // after each update, for the views
 
 private:

@@ -328,6 +328,12 @@ void GlobeView::SetHosts(const QString& encyclopedia, const QString& reverseGeoc
     reverseHost_ = reverseGeocoding;
 }
 
+void GlobeView::SetSelection(int kind, int body) {
+    selectedKind_ = kind;
+    selectedBody_ = body;
+    update();
+}
+
 void GlobeView::SetStarSelection(std::optional<QVector3D> lidar, std::vector<std::vector<QVector3D>> figure) {
     lidar_ = lidar;
     figure_ = std::move(figure);
@@ -417,6 +423,7 @@ void GlobeView::AimCamera(double pitch, double yaw) {
 }
 
 void GlobeView::FlyCamera(double pitch, double yaw, double cameraZ) {
+    HideHint();
     emit flyToStarted();
     StartFlight(pitch, yaw, cameraZ);
 }
@@ -477,7 +484,10 @@ void GlobeView::SphereEarthRender(scene::SceneNode& earth, scene::LineList& line
                 lines.push_back(scene::SceneLine{ToEarthLocal(poly[k - 1]), ToEarthLocal(poly[k]),
                                                  QColor::fromRgba(0xFFFFFF00), 0.7f});
     }
-    if (selectedKind_ == 2 && lidar2_) line(ToEarthLocal(*lidar2_), 0xFF00FF00);
+    // The body beam points at where the body stands now (placed again on
+    // every heavy refresh), not where it stood when it was picked.
+    if (selectedKind_ == 2 && selectedBody_ >= 0 && selectedBody_ < kBodyCount)
+        line(ToEarthLocal(scene_.find(kBodyNodes[selectedBody_])->worldPosition()), 0xFF00FF00);
     for (const auto& [key, set] : lineSets_) lines.insert(lines.end(), set.begin(), set.end());
 }
 
@@ -571,17 +581,20 @@ void GlobeView::ZoomBy(double delta) { ApplyZoom(delta); }
 
 void GlobeView::Image3Click() {
     gestureActive_ = false;
+    HideHint();
     ApplyZoom(zoomStep_);
 }
 
 void GlobeView::Image4Click() {
     gestureActive_ = false;
+    HideHint();
     ApplyZoom(-zoomStep_);
 }
 
 void GlobeView::GoHome1() {
     gestureActive_ = false;
     emit userNavigated();
+    emit homeClicked();
     GotoButtonClick();
 }
 
@@ -591,6 +604,8 @@ bool GlobeView::FlyToRunning() const {
 }
 
 void GlobeView::GotoButtonClick() {
+    // A hint belongs to the view it was shown in; any camera move ends it.
+    HideHint();
     scene_.find("Ball4")->visible = false;
     observerLat_ = stationLat_;
     observerLon_ = stationLon_;
@@ -621,8 +636,8 @@ void GlobeView::ClickBody(int index) {
     emit infoLinkChanged(infoLink_);
     selectedBody_ = index;
     selectedKind_ = 2;
-    lidar2_ = scene_.find(kBodyNodes[index])->worldPosition();
     update();
+    emit bodyClicked(index);
 }
 
 void GlobeView::AriesClick() {
@@ -652,6 +667,7 @@ void GlobeView::ZoomGesture(int distance, bool begin, bool end) {
     if (begin) {
         gestureActive_ = true;
         hideClickables(true);
+        HideHint();
         emit userNavigated();
     }
     zoomStep_ = std::abs(rig_.Z / 5);
@@ -677,6 +693,7 @@ void GlobeView::PanGesture(QPointF location, bool begin, bool end) {
     eventInProgress_ = true;
     if (begin) {
         gestureActive_ = true;
+        HideHint();
         emit userNavigated();
     }
     if (!begin && !end) {
@@ -720,6 +737,7 @@ void GlobeView::mouseMoveEvent(QMouseEvent* e) {
     if ((e->buttons() & Qt::LeftButton) && vMouseDown_ && !gestureActive_ && !eventInProgress_) {
         const GeoLocation g = DragStep(rig_, fdown_.x(), fdown_.y(), pos.x(), pos.y());
         fdown_ = pos;
+        HideHint();
         observerLat_ = g.Latitude;
         observerLon_ = g.Longitude;
         ApplyRig();
@@ -766,6 +784,7 @@ void GlobeView::mouseDoubleClickEvent(QMouseEvent* e) {
 void GlobeView::wheelEvent(QWheelEvent* e) {
     const int d = e->angleDelta().y();
     if (d == 0) return;
+    HideHint();
     ApplyZoom(d > 0 ? zoomStep_ : -zoomStep_);
     e->accept();
 }

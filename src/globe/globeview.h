@@ -106,6 +106,9 @@ public:
     // A picked star and its constellation figure (world positions), drawn
     // as a red beam and yellow polylines while the figure sphere shows.
     void SetStarSelection(std::optional<QVector3D> lidar, std::vector<std::vector<QVector3D>> figure);
+    // The application's selection (kind 1 star, 2 body, 3 satellite, -1
+    // none): which beam is drawn.
+    void SetSelection(int kind, int body);
     // Named line sets in the Earth's local frame (rocket tracks, orbits).
     void SetLineSet(const QString& key, scene::LineList lines);
     void ClearLineSet(const QString& key);
@@ -189,6 +192,8 @@ signals:
     void celestialSphereToggled(bool stars);
     void flyToStarted();
     void satelliteClicked(int index, QPointF pos);
+    void bodyClicked(int index);                    // Sun, Moon or a planet picked
+    void homeClicked();                             // the home button (Image1)
     // The user moved the camera (drag, gesture, home button): following ends.
     void userNavigated();
 
@@ -248,7 +253,7 @@ private:
     bool showStars_ = true;
     int selectedBody_ = -1;
     int selectedKind_ = -1;
-    std::optional<QVector3D> lidar_, lidar2_;
+    std::optional<QVector3D> lidar_;
     std::vector<std::vector<QVector3D>> figure_;
     std::map<QString, scene::LineList> lineSets_;
     GlobeIconMesh satMesh_;

@@ -1,5 +1,7 @@
 #include "net/hostconfig.h"
 
+#include <QUrl>
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -8,6 +10,13 @@
 namespace velmora {
 
 const char* const kHostConfigFileName = "VLMRHOST.txt";
+
+bool HostConfigured(const QString& address) {
+    const QUrl u(address.trimmed());
+    const QString host = u.host().toLower();
+    if (!u.isValid() || (u.scheme() != "http" && u.scheme() != "https") || host.isEmpty()) return false;
+    return host != "invalid" && !host.endsWith(".invalid");
+}
 
 HostConfig ReadHostConfig(const QString& path) {
     HostConfig c;

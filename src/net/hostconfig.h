@@ -42,6 +42,9 @@ HostConfig ReadHostConfig(const QString& path);
 QString HostConfigText(const HostConfig& c);
 // Writes the defaults when the file is missing. False when it cannot.
 bool EnsureHostConfig(const QString& path);
+// False for an address no user has set: empty, not a web address, or on a
+// reserved placeholder host ("*.invalid", as the built-in defaults are).
+bool HostConfigured(const QString& address);
 // Replaces the file with the text of `c` through a temporary file and a
 // rename. False (with a reason) when it cannot; the old file is then intact.
 bool WriteHostConfig(const QString& path, const HostConfig& c, QString* error = nullptr);

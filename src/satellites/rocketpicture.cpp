@@ -5,6 +5,8 @@
 #include <QPen>
 #include <QPolygonF>
 
+#include "common/finite.h"
+
 namespace velmora::sat {
 
 std::vector<SceneLine> RocketGlobeLines(const RocketState& state, bool shown) {
@@ -38,6 +40,7 @@ void DrawRocketSkyTrack(QPainter& painter, const RocketState& state, bool shown,
     line.reserve(static_cast<qsizetype>(state.RocketTrack.size()));
     for (const RocketAzEl& p : RocketSkyTrack(state, stationLatitude, stationLongitude, stationAltitudeKm))
         line << project(p.Azimuth, p.Elevation);
+    if (!AllFinite(line)) return;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setOpacity(kRocketTrackOpacity);

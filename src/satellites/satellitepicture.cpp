@@ -4,6 +4,8 @@
 #include <QPainterPath>
 #include <QPolygonF>
 
+#include "common/finite.h"
+
 namespace velmora::sat {
 
 namespace {
@@ -17,6 +19,7 @@ void DrawSkySatellites(QPainter& painter, const std::vector<SkySatelliteMark>& m
         QPolygonF poly;
         poly.reserve(static_cast<int>(m.outline.size()));
         for (const SkyPoint& p : m.outline) poly << QPointF(p.x, p.y);
+        if (!AllFinite(poly)) continue;
         if (m.filled) {
             painter.setOpacity(m.fillOpacity);
             painter.setPen(Qt::NoPen);

@@ -106,17 +106,26 @@ bool TopocentricAzimuth(const Topocentric& t, Real& az) {
     return true;
 }
 
-SatelliteFix PropagateAt(const ElSetRec& stored, TDateTime t) {
+namespace {
+// Propagates `rec` itself to `t`: a deep-space record keeps its resonance
+// integrator where it stopped, so calls in increasing time integrate from
+// there instead of from epoch each time.
+SatelliteFix PropagateRecord(ElSetRec& rec, TDateTime t) {
     SatelliteFix f;
     f.jd = WholeSecondJulianDate(t);
-    ElSetRec copy = stored;
-    Propagate(wgs84_SGP4, copy, (f.jd - copy.JDSatEpoch) * 1440.0L, f.r, f.v);
+    Propagate(wgs84_SGP4, rec, (f.jd - rec.JDSatEpoch) * 1440.0L, f.r, f.v);
     f.gmst = GreenwichMeanSiderealTime(f.jd);
     const SubPoint sp = SubPointOf(f.r, std::cos(f.gmst), std::sin(f.gmst));
     f.Latitude = sp.lat;
     f.Longitude = sp.lon;
     f.Altitude = f.r.mag - kEarthRadiusKm;
     return f;
+}
+}  // namespace
+
+SatelliteFix PropagateAt(const ElSetRec& stored, TDateTime t) {
+    ElSetRec copy = stored;
+    return PropagateRecord(copy, t);
 }
 
 namespace {
@@ -248,13 +257,16 @@ bool ComputeOrbitTrack(const SatelliteCatalogue& c, TDateTime t, TSatelliteOrbit
     const int half = OrbitHalfSamples(s->Period);
     track.reserve(static_cast<size_t>(2 * half + 1));
     const TDateTime eta = t + half / 1440.0;
+    // One working record for the whole track, sampled in increasing time: a
+    // resonant deep-space set integrates from epoch at most once per track.
+    ElSetRec work = s->SatRec;
     for (int k = -half; k <= half; ++k) {
         const int i = k + half;
         SatelliteOrbit_rec o;
         o.Time = t + k / 1440.0;
         o.ETA = eta;
         o.Opacity = half > 0 ? 0.2L + 0.8L * i / (2.0L * half) : 1.0L;
-        const SatelliteFix f = PropagateAt(s->SatRec, o.Time);
+        const SatelliteFix f = PropagateRecord(work, o.Time);
         o.Latitude = f.Latitude;
         o.Longitude = f.Longitude;
         o.Altitude = f.Altitude;
@@ -309,7 +321,8 @@ void SetSatellitesPickable(TSatellites& list, bool flag) {
 }
 
 std::string SatelliteHintText(const Satellites_rec& s) {
-    return s.Name + "\r" + AppFormat::Fixed(s.Altitude, 4, 0) + " km" + "\r" + AppFormat::Fixed(s.Velocity, 4, 1) +
+    // Whole kilometres in plain digits at any height (35786 km, not 3.579E+004).
+    return s.Name + "\r" + AppFormat::Fixed(s.Altitude, 0) + " km" + "\r" + AppFormat::Fixed(s.Velocity, 4, 1) +
            " km/s";
 }
 

@@ -1,10 +1,12 @@
 #include "sites/settingsfiles.h"
 
 #include <algorithm>
+#include <ctime>
 #include <filesystem>
 #include <system_error>
 
 #include "common/appformat.h"
+#include "common/kprange.h"
 #include "sites/textfile.h"
 
 namespace velmora {
@@ -26,6 +28,25 @@ std::string NoLineBreaks(std::string s) {
 std::string Join(const std::string& folder, const char* name) {
     if (folder.empty() || folder.back() == '/') return folder + name;
     return folder + "/" + name;
+}
+
+// A settings file the program cannot use is never overwritten: it is
+// renamed to "<name>.bad-<UTC date>" (with "-2", "-3" ... when that name is
+// taken) and the message says where it went. Nothing is deleted.
+std::string MoveAside(const std::string& path) {
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) return {};
+    const std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    char date[16];
+    std::strftime(date, sizeof date, "%Y-%m-%d", &utc);
+    std::string target = path + ".bad-" + date;
+    for (int n = 2; std::filesystem::exists(target, ec); ++n) target = path + ".bad-" + date + "-" + std::to_string(n);
+    std::filesystem::rename(path, target, ec);
+    const std::string name = std::filesystem::path(path).filename().string();
+    if (ec) return name + " cannot be used nor kept aside: " + ec.message();
+    return name + " cannot be used: kept as " + std::filesystem::path(target).filename().string();
 }
 
 }  // namespace
@@ -113,6 +134,8 @@ InitFileResult ParseInitFile(std::string_view text, int stationCount) {
         lenientReal(8, s.KpPlus3);
         lenientReal(9, s.KpPlus6);
     }
+    // Kp values out of 0..9 (a hand-edited file) are held at the range ends.
+    for (long double* kp : {&s.Kp, &s.KpNow, &s.KpPlus3, &s.KpPlus6}) *kp = ClampKp(*kp);
     strictInt(10, s.PickedObjectId);
     strictInt(11, s.SelectedStarHD);
     strictInt(12, s.SelectedSatellite);
@@ -271,22 +294,34 @@ SettingsFolderState ReadSettings(const std::string& folder, const DefaultFiles& 
         if (!err.empty()) st.Errors.push_back(err);
     }
 
+    // A file that fails to read is moved aside before anything can be
+    // written in its place.
+    auto keepAside = [&st](const std::string& path) {
+        const std::string message = MoveAside(path);
+        if (!message.empty()) st.Errors.push_back(message);
+    };
     std::string err;
-    if (!ReadStations(Join(folder, kStationFileName), st.Stations, &err)) st.Errors.push_back(err);
+    const std::string stationPath = Join(folder, kStationFileName);
+    const bool stationsRead = ReadStations(stationPath, st.Stations, &err);
     // The program needs at least the three fixed stations; an unreadable or
-    // empty list falls back to the built-in one.
-    if (st.Stations.size() < kProtectedStations) st.Stations = ParseStationFile(defaults.Stations);
+    // too short list falls back to the built-in one.
+    if (!stationsRead || st.Stations.size() < kProtectedStations) {
+        keepAside(stationPath);
+        st.Stations = ParseStationFile(defaults.Stations);
+    }
 
     const std::string initPath = Join(folder, kInitFileName);
     st.Init = ReadInitFile(initPath, static_cast<int>(st.Stations.size()));
     if (st.Init.MustRewrite) {
+        keepAside(initPath);
         err = WriteSettings(initPath, st.Init.Values);
         if (!err.empty()) st.Errors.push_back(err);
     }
 
     err.clear();
-    if (!ReadCameras(Join(folder, kCameraFileName), st.Cameras, &err)) {
-        st.Errors.push_back(err);
+    const std::string cameraPath = Join(folder, kCameraFileName);
+    if (!ReadCameras(cameraPath, st.Cameras, &err)) {
+        keepAside(cameraPath);
         st.Cameras = ParseCameraFile(defaults.Cameras);
     }
     return st;

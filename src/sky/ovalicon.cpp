@@ -10,6 +10,7 @@
 #include "astro/moon.h"
 #include "astro/moonicon.h"
 #include "astro/timescales.h"
+#include "common/finite.h"
 #include "sky/skymodel.h"
 #include "sky/skypictures.h"
 #include "sun/skycolor.h"
@@ -62,8 +63,9 @@ bool DrawIconOval(QPainter& p, long double lat, long double lon, const TOvalPoin
     }
     // 5., 6. The band and the noon pieces, without anti-aliasing so that the
     // coverage counts exactly the filled pixels.
+    // Points that are no numbers (a model past its range) are not drawn.
     const OvalPolygonIndices idx = OvalPolygons(proj.size());
-    if (visible && !idx.Band.empty()) {
+    if (visible && !idx.Band.empty() && AllFinite(proj)) {
         auto poly = [&](const std::vector<int>& ix) {
             QPolygonF q;
             for (int i : ix) q << proj[static_cast<std::size_t>(i)];

@@ -13,6 +13,7 @@
 #include "astro/skytextures.h"
 #include "astro/timescales.h"
 #include "common/appformat.h"
+#include "common/finite.h"
 #include "sun/skycolor.h"
 
 namespace velmora {
@@ -206,7 +207,7 @@ SkyViewResult MakeSkyView(const SkyViewInput& in, Ephemeris& eph, SkyCatalogue& 
             long double S = 0;
             line.clear();
             auto close = [&] {
-                if (line.size() > 1 && S > 0 && in.FigureLines) p.drawPolyline(line);
+                if (line.size() > 1 && S > 0 && in.FigureLines && AllFinite(line)) p.drawPolyline(line);
                 line.clear();
             };
             for (const AST_DATA& v : fig.Data) {
@@ -285,6 +286,7 @@ SkyViewResult MakeSkyView(const SkyViewInput& in, Ephemeris& eph, SkyCatalogue& 
         const QPolygonF icon = SatelliteTemplate();
         std::optional<QPolygonF> selectedIcon;
         auto drawIcon = [&p, &in](const QPolygonF& poly, bool selected) {
+            if (!AllFinite(poly)) return;
             if (in.ShowAllSatellites) {
                 p.setPen(Qt::NoPen);
                 p.setBrush(QColor::fromRgba(0xFF808080));
@@ -371,7 +373,7 @@ SkyViewResult MakeSkyView(const SkyViewInput& in, Ephemeris& eph, SkyCatalogue& 
                 if (ae.Elevation < 0) ae.Elevation = 0;
                 line << SkyPointF(static_cast<double>(ae.Azimuth), static_cast<double>(ae.Elevation));
             }
-            if (line.size() > 1) p.drawPolyline(line);
+            if (line.size() > 1 && AllFinite(line)) p.drawPolyline(line);
         }
     }
 
@@ -416,6 +418,11 @@ OvalSkyResult MakeOvalSkyImage(const OvalSkyInput& in, Ephemeris& eph) {
         const AzEl ae = OvalPointAzEl(in.ObserverLatitude, in.ObserverLongitude, o.latitude, o.Longitude);
         if (ae.Elevation > 0) res.Visible = true;
         proj.push_back(SkyPointF(static_cast<double>(ae.Azimuth), static_cast<double>(ae.Elevation)));
+    }
+    // Ovals of a model pushed past its range (NaN boundaries) are not drawn.
+    if (!AllFinite(proj)) {
+        res.Visible = false;
+        return res;
     }
     const OvalPolygonIndices idx = OvalPolygons(pts->size());
     if (idx.Band.empty() || !res.Visible) {

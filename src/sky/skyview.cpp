@@ -115,7 +115,7 @@ SkyView::SkyView(QWidget* parent) : QWidget(parent) {
     auto* home = addMenuButton("Image28", QStringLiteral("\u2302"), tr("Back to the station"));
     auto* plus = addMenuButton("Image21", QStringLiteral("+"), tr("Zoom in"));
     auto* minus = addMenuButton("Image20", QStringLiteral("\u2212"), tr("Zoom out"));
-    addMenuButton("Image26", QStringLiteral("\u25CE"), tr("Show the aurora overlay"));
+    auto* overlay = addMenuButton("Image26", QStringLiteral("\u25CE"), tr("Hide the aurora overlay"));
     auto* reset = addMenuButton("Image12", QStringLiteral("\u21BA"), tr("Reset the view"));
     col->addStretch();
     connect(info, &QToolButton::clicked, this, [this] {
@@ -131,6 +131,12 @@ SkyView::SkyView(QWidget* parent) : QWidget(parent) {
     connect(plus, &QToolButton::clicked, this, &SkyView::zoomIn);
     connect(minus, &QToolButton::clicked, this, &SkyView::zoomOut);
     connect(reset, &QToolButton::clicked, this, &SkyView::resetView);
+    // The overlay button switches the aurora overlay off and on again.
+    connect(overlay, &QToolButton::clicked, this, [this, overlay] {
+        overlayOff_ = !overlayOff_;
+        overlay->setToolTip(overlayOff_ ? tr("Show the aurora overlay") : tr("Hide the aurora overlay"));
+        update();
+    });
     rotationLabel_->setText(rotationText());
 }
 
@@ -209,7 +215,7 @@ void SkyView::setDaylightDome(const QImage& dome) {
 void SkyView::setAuroraChanceText(const QString& text) { chance_->setText(text); }
 
 QString SkyView::rotationText() const {
-    return QStringLiteral(" ") + QString::number(std::lround(compassRotation_)) + QStringLiteral("°");
+    return QStringLiteral(" ") + QString::number(std::lround(compassRotation_) % 360) + QStringLiteral("°");
 }
 
 // ---- Geometry ----------------------------------------------------------
@@ -334,9 +340,14 @@ void SkyView::pressAt(const QPointF& pos) {
     if (eph_ && cat_) {
         const int before = selection_.SelectedSatellite;
         const int kindBefore = selection_.SelectedObjectKind;
+        const int bodyBefore = selection_.SelectedBody;
+        const std::int64_t starBefore = cat_->SelectedStarHD;
         SkyHitTest(selection_, *cat_, *eph_, input_.SatellitesOn ? input_.Satellites : nullptr,
                    static_cast<int>(b.x()), static_cast<int>(b.y()));
-        if (selection_.SelectedObjectKind != kindBefore) emit selectionKindChanged(selection_.SelectedObjectKind);
+        const int kind = selection_.SelectedObjectKind;
+        if (kind != kindBefore || (kind == kSelectBody && selection_.SelectedBody != bodyBefore) ||
+            (kind == kSelectStar && cat_->SelectedStarHD != starBefore))
+            emit selectionKindChanged(kind);
         if (selection_.SelectedObjectKind == kSelectSatellite &&
             (selection_.SelectedSatellite != before || kindBefore != kSelectSatellite))
             emit satelliteSelected(selection_.SelectedSatellite);
@@ -367,7 +378,9 @@ void SkyView::moveTo(const QPointF& pos) {
 void SkyView::release() { mouseDown_ = false; }
 
 void SkyView::showInfo(const QString& text, const QPointF& pos) {
-    info_->setText(text);
+    // The pictures separate lines with CR ("Lyra" CR "Lyre"); the box shows them
+    // on lines of their own.
+    info_->setText(QString(text).replace(QLatin1Char('\r'), QLatin1Char('\n')));
     info_->adjustSize();
     info_->move(QPoint(static_cast<int>(pos.x()), static_cast<int>(pos.y() + 8)));
     info_->show();
@@ -423,10 +436,12 @@ bool SkyView::eventFilter(QObject* o, QEvent* e) {
             });
             anim->start(QAbstractAnimation::DeleteWhenStopped);
         }
-        if (e->type() == QEvent::MouseButtonPress)
-            dialPressed(static_cast<QMouseEvent*>(e)->position());
-        else if (e->type() == QEvent::MouseButtonRelease)
-            dialClicked();
+        if (e->type() == QEvent::MouseButtonPress) {
+            dialPressed();
+        } else if (e->type() == QEvent::MouseMove || e->type() == QEvent::MouseButtonRelease) {
+            dialGrabbed_ = false;  // the press has been handled by the dial
+            if (e->type() == QEvent::MouseButtonRelease) dialClicked();
+        }
         return false;
     }
     if (auto* b = qobject_cast<QToolButton*>(o)) {
@@ -449,14 +464,23 @@ bool SkyView::eventFilter(QObject* o, QEvent* e) {
 
 // ---- Dial -----------------------------------------------------------------
 
-void SkyView::dialPressed(const QPointF& pos) {
-    const double cx = dial_->width() / 2.0, cy = dial_->height() / 2.0;
-    const double p = Wrap360(std::atan2(cy - pos.y(), cx - pos.x()) * 180.0 / static_cast<double>(kPi) - 180.0);
-    compassOffset_ = Wrap360(p - compassRotation_);
+// The dial's value is the pointer's angle clockwise around the dial. The
+// compass keeps the angle between the grabbed point and the pointer: a
+// press does not turn it, and a turn follows the hand in both directions.
+void SkyView::dialPressed() {
+    compassOffset_ = compassRotation_ - dial_->value();
+    // The dial jumps to the pressed point right after this; that value
+    // becomes the reference instead (see dialChanged).
+    dialGrabbed_ = true;
 }
 
 void SkyView::dialChanged(int value) {
-    compassRotation_ = Wrap360(-value - compassOffset_);
+    if (dialGrabbed_) {
+        dialGrabbed_ = false;
+        compassOffset_ = compassRotation_ - value;
+        return;
+    }
+    compassRotation_ = Wrap360(value + compassOffset_);
     rotation_ = compassRotation_;
     rotationLabel_->setText(rotationText());
     update();
@@ -488,7 +512,7 @@ void SkyView::paintEvent(QPaintEvent*) {
     drawLayer(p, background_, picture_, 0, 0.4);
     drawLayer(p, dome_, overlay_, rotation_, 1.0);
     drawLayer(p, sky_, picture_, rotation_, 1.0);
-    drawLayer(p, overlayImg_, overlay_, rotation_, shownOverlayOpacity_);
+    drawLayer(p, overlayImg_, overlay_, rotation_, overlayOff_ ? 0.0 : shownOverlayOpacity_);
 
     // Compass (Image13a) over the artificial horizon (Image62).
     const QRectF cr(dial_->geometry());

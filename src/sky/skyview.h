@@ -93,11 +93,13 @@ public:
     // A 640-pixel bitmap position back to widget coordinates.
     QPointF fromBitmap(const QPointF& bitmapPos) const;
 
-    // The dial: press position in dial coordinates, value in degrees.
-    void dialPressed(const QPointF& posInDial);
+    // The dial: a press grabs the compass where it stands; the value is in
+    // degrees, clockwise.
+    void dialPressed();
     void dialChanged(int value);
     void dialClicked();
     QDial* dial() const { return dial_; }
+    bool overlayShown() const { return !overlayOff_; }
 
     QLabel* infoBox() const { return info_; }
     QLabel* hintBox() const { return hint_; }
@@ -113,7 +115,8 @@ signals:
     void catalogueNeeded();                       // before a render without catalogue
     void figureHighlighted(int figureIndex, const QString& infoText);
     void satelliteSelected(int index);
-    // A press changed what kind of object is selected (SelectedObjectKind).
+    // A press picked another object, or nothing (the kind picked now:
+    // SelectedObjectKind; the star, body or satellite is in selection()).
     void selectionKindChanged(int kind);
     // The click on the compass (calibration): the course needle turns to 0.
     void compassCalibrated();
@@ -146,6 +149,8 @@ private:
     QImage sky_, overlayImg_, dome_, background_, compass_, horizon_;
     QRectF picture_, overlay_;
     double rotation_ = 0, compassRotation_ = 0, compassOffset_ = 0;
+    bool dialGrabbed_ = false;  // pressed, the dial's own value not seen yet
+    bool overlayOff_ = false;   // Image26 switched the aurora overlay off
     double compassOpacity_ = 0.7;  // Image13a: 1 while the pointer is over the dial
     double overlayOpacity_ = 0.4, shownOverlayOpacity_ = 0.4;
     double lastDistance_ = 0, rotateStart_ = 0, pinchBase_ = 0;

@@ -12,6 +12,7 @@
 #include "astro/timescales.h"
 #include "common/appformat.h"
 #include "common/fileio.h"
+#include "common/kprange.h"
 
 namespace velmora {
 
@@ -203,7 +204,7 @@ int ParseForecastFile(std::string_view text, KpForecast& f) {
         if (static_cast<size_t>(2 * i + 1) >= lines.size() ||
             !AppFormat::TryParseFloat(lines[2 * i + 1], v))
             break;
-        f.KpValues[i] = v;
+        f.KpValues[i] = ClampKp(v);
         ++slots;
     }
     return slots;

@@ -22,9 +22,10 @@ QImage MakeKpGauge(long double kp, int size) {
     p.setBrush(QColor(0, 0, 0, 120));
     p.drawPie(QRectF(2, 2, 96, 96), 0, 180 * 16);
 
-    // Coloured scale, one band per Kp unit.
+    // Coloured scale, one band per Kp unit: the band from k to k + 1 has
+    // the colour of a forecast bar of Kp k.
     for (int k = 0; k < 9; ++k) {
-        QPen pen(QColor::fromRgba(KPColor(230, k + 0.5L)), 8, Qt::SolidLine, Qt::FlatCap);
+        QPen pen(QColor::fromRgba(KPColor(230, k)), 8, Qt::SolidLine, Qt::FlatCap);
         p.setPen(pen);
         // Kp 0 at 180 degrees (left), 9 at 0 degrees (right).
         const int startDeg = static_cast<int>((180.0 - 20.0 * (k + 1)) * 16);

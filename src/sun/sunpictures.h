@@ -21,8 +21,7 @@ struct SunPlotInput {
 
 // The 450 x 675 elevation plot: frame, axes, the Sun's and Moon's curves,
 // markers at the selected hour, the -10 degree lines and the table. The
-// selection ring is drawn when `day.PendingClickY` is set; the caller
-// clears it afterwards.
+// selection ring is drawn while `day.PendingClickY` is set.
 QImage MakeSunMoonElevationplot(const SunMoonDay& day, SunPlotInput in);
 
 // The 320 x 240 colour-of-the-day picture from a 90 x 30 grid, on the

@@ -135,6 +135,7 @@ void SunView::ComputeSunMoonDay(const SunViewInput& in) {
     // when either changes, not only when the station's name does.
     const bool stale = !perezMade_ || day_.HourTime[0] != oldDate || moved;
     if (in.StationLabel.toStdString() != day_.PlotLabel || in.DateChanged || stale) {
+        day_.PendingClickY.reset();  // the picked hour belonged to the other day or place
         perez_ = QImage();
         MakePerezAllsky();
     }
@@ -146,8 +147,8 @@ void SunView::MakeSunMoonElevationplot() {
     pin.Eph = input_.Eph;
     pin.Kp = input_.Kp;
     pin.StationLabel = input_.StationLabel;
+    // The selection ring stays on every redraw until another day or place.
     QImage img = velmora::MakeSunMoonElevationplot(day_, std::move(pin));
-    day_.PendingClickY.reset();
     if (img.isNull()) return;  // keep the previous picture
     plot_ = std::move(img);
     day_.PlotLabel = input_.StationLabel.toStdString();

@@ -179,3 +179,62 @@ TEST(ForecastRefresh, InlineDownloadDuringSnapshots) {
     EXPECT_EQ(f.applied, 1);
     EXPECT_TRUE(f.state.ForecastValid);
 }
+
+// The hourly check downloads once the saved forecast is a full hour old,
+// to the second.
+TEST(ForecastRefresh, HourBoundaryOfTheAgeCheck) {
+    const std::pair<int, bool> ages[] = {{3599, false}, {3600, true}};
+    for (const auto& [seconds, downloads] : ages) {
+        Fixture f;
+        f.server.setBody(kFile, QByteArray::fromStdString(Good(EncodeDateTime(2026, 12, 14))));
+        f.state.ForecastTime = f.now - seconds / 86400.0;
+        QSignalSpy upToDate(&f.ctl, &ForecastController::upToDate);
+        f.ctl.GetKp3DayButtonClick();
+        f.WaitApplied(downloads ? 1 : 0);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(f.server.hits(kFile), downloads ? 1 : 0) << seconds << " s";
+        EXPECT_EQ(upToDate.count(), downloads ? 0 : 1) << seconds << " s";
+        EXPECT_TRUE(f.state.ForecastValid) << seconds << " s";
+    }
+}
+
+// Answers are limited to 32 MiB. A forecast padded with blanks to just past
+// the limit would parse; it is refused while it arrives (on its declared
+// length), and neither the slots nor the saved copy change. At the limit
+// itself it is taken.
+TEST(ForecastRefresh, AnswerPastTheSizeLimitIsRefused) {
+    constexpr qint64 kLimit = 32 * 1024 * 1024;
+    EXPECT_EQ(ClientOptions{}.maxBodyBytes, kLimit);
+    const std::string good = Good(EncodeDateTime(2026, 12, 14));
+    const std::size_t padAt = good.rfind("\nEnd of forecast");
+    for (const qint64 size : {kLimit + 1, kLimit}) {
+        SCOPED_TRACE(size);
+        Fixture f;
+        const KpForecast saved = ParseServerForecast(Good(EncodeDateTime(2026, 12, 13))).forecast;
+        f.state.Forecast = saved;
+        ASSERT_TRUE(WriteForecastFile(f.copy.toStdString(), saved));
+        const std::string before = f.CopyText();
+        std::string body = good;
+        body.insert(padAt, static_cast<std::size_t>(size) - good.size(), ' ');
+        ASSERT_EQ(static_cast<qint64>(body.size()), size);
+        ASSERT_EQ(ParseServerForecast(body).code, kForecastOk);  // the padding alone does not spoil it
+        f.server.setBody(kFile, QByteArray::fromStdString(body));
+        body.clear();
+        f.ctl.ForceGetKp3DayButtonClick();
+        f.WaitApplied(1);
+        ASSERT_EQ(f.applied, 1);
+        if (size > kLimit) {
+            EXPECT_FALSE(f.lastSuccess);
+            EXPECT_EQ(f.state.ForecastStatus, "Invalid 3-day");
+            EXPECT_EQ(f.state.Forecast.KpTimes, saved.KpTimes);
+            EXPECT_EQ(f.CopyText(), before);
+            // The client itself names the refusal.
+            const FetchResult r = f.client.FetchNow(kFile);
+            EXPECT_EQ(r.outcome, FetchResult::Outcome::FileFailed);
+            EXPECT_EQ(r.error.toStdString(), "answer larger than allowed");
+        } else {
+            EXPECT_TRUE(f.lastSuccess);
+            EXPECT_NE(f.CopyText(), before);
+        }
+    }
+}

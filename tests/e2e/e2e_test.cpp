@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -632,4 +633,70 @@ TEST(EndToEnd, LogOption) {
     EXPECT_EQ(bad.exitCode(), 2);
     EXPECT_TRUE(bad.readAllStandardError().contains("cannot open the log"));
     EXPECT_FALSE(QFileInfo::exists(dir.path() + "/VLMRINID.txt"));  // no window was created
+}
+
+// A hostile data folder: Kp far outside 0..9 in the settings and in the
+// forecast copy (50, 1e400, -1, NaN) with the Søraas model, which has no
+// ovals above Kp 22. The program starts, ticks through its heavy refresh
+// with Kp held at 9 or 0, and still ends within 5 s of a SIGTERM.
+TEST(EndToEnd, HostileFolderStartsTicksAndStops) {
+    struct Case {
+        const char* name;
+        const char* kpLine;       // settings line 3
+        const char* forecastNow;  // the forecast copy's slot of now
+        const char* kpShown;      // what the views show after the heavy refresh
+    };
+    const Case cases[] = {
+        {"hostile-kp50", "50", "1e400", "Kp = 9.00"},
+        {"hostile-kp1e400", "1e400", "-1", "Kp = 0.00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AppRun run(c.name);
+        run.setDataServer(RefusedAddress());
+        run.writeFile("VLMRINID.txt", SettingsWith({{3, c.kpLine}, {7, "NaN"}, {8, "1e400"}, {9, "-1"}, {29, "1"}}));
+        // The forecast copy: now in slot 1; a NaN slot ends the file.
+        const ForecastFixture f = MakeForecast(3);
+        QByteArray copy;
+        for (int i = 0; i < 24; ++i) {
+            copy += QByteArray::fromStdString(AppFormat::Fixed(f.start + i * 0.125, 10, 6)) + "\n";
+            copy += i == 23 ? QByteArray("NaN") : i == 1 || i == 2 ? QByteArray(c.forecastNow) : QByteArray("50");
+            copy += "\n";
+        }
+        run.writeFile("VLMRFCST.txt", copy);
+        ASSERT_TRUE(run.start());
+        // Kp 50 or 1e400 from the settings is held at 9 from the start.
+        EXPECT_TRUE(run.waitFor("kp", "Kp = 9.00", kTickWaitMs)) << run.texts("kp").join(", ").toStdString();
+        ASSERT_TRUE(run.waitFor("tick", "3 heavy refresh", kTickWaitMs)) << run.errorOutput().toStdString();
+        ASSERT_TRUE(run.waitForTick(5, kTickWaitMs)) << "the clock stopped after the heavy refresh";
+        EXPECT_TRUE(run.find("kp", c.kpShown)) << run.texts("kp").join(", ").toStdString();
+        QElapsedTimer stop;
+        stop.start();
+        EXPECT_EQ(run.terminate(5000), 0) << "no clean exit within 5 s of SIGTERM";
+        std::printf("[ %s ] exited %.1f s after SIGTERM\n", c.name, stop.elapsed() / 1000.0);
+        const QStringList saved = SettingsLines(run);
+        ASSERT_EQ(saved.size(), 30);
+        EXPECT_EQ(saved[2], QString(c.kpShown).mid(5));  // Kp saved inside 0..9
+    }
+}
+
+// A station list the program cannot use is moved aside, never overwritten:
+// the start says where it went, and the shutdown saves the built-in list
+// beside it.
+TEST(EndToEnd, UnusableStationFileIsKeptAside) {
+    AppRun run("stations-aside");
+    run.setDataServer(RefusedAddress());
+    const QByteArray mine = "Alpha\n69.5 \n20.0 \n10.0 \n-6.0 \nBeta\n70.0 \n21.0 \n10.0 \n-6.0 \n";
+    run.writeFile("VLMRLOCA.txt", mine);
+    ASSERT_TRUE(run.start());
+    const auto message = run.waitFor("message", "VLMRLOCA.txt cannot be used: kept as VLMRLOCA.txt.bad-", kTickWaitMs,
+                                     true);
+    ASSERT_TRUE(message) << run.texts("message").join(" / ").toStdString();
+    const QString kept = message->text.section(' ', -1);
+    ASSERT_TRUE(run.waitForTick(2, kTickWaitMs));
+    EXPECT_EQ(run.terminate(), 0);
+    EXPECT_TRUE(SameBytes(run.readFile(kept), mine)) << kept.toStdString();
+    const QByteArray builtIn =
+        ReadBytes(QString::fromStdString((SourceDir() / "resources/defaults/VLMRLOCA.txt").string()));
+    EXPECT_EQ(QString::fromLatin1(run.readFile("VLMRLOCA.txt")).count('\n'), QString::fromLatin1(builtIn).count('\n'));
 }

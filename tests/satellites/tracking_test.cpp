@@ -260,6 +260,13 @@ TEST(SatelliteTexts, HintAndInfoAddress) {
     s.Altitude = 421.3L;
     s.Velocity = 7.66L;
     EXPECT_EQ(SatelliteHintText(s), "ISS (ZARYA)\r421 km\r7.7 km/s");
+    // Heights past 9,999 km in plain digits.
+    const std::pair<long double, const char*> heights[] = {
+        {9999.4L, "9999 km"}, {9999.6L, "10000 km"}, {20180.2L, "20180 km"}, {35786.4L, "35786 km"}};
+    for (const auto& [km, text] : heights) {
+        s.Altitude = km;
+        EXPECT_EQ(SatelliteHintText(s), std::string("ISS (ZARYA)\r") + text + "\r7.7 km/s") << text;
+    }
     EXPECT_EQ(SatelliteInfoUrl("https://info.example/", 25544), "https://info.example/satellite/?s=25544");
 }
 
@@ -341,6 +348,32 @@ TEST(TrackCli, OneLinePerSatelliteAsTheTickComputesIt) {
                                    "0", "--lon", "0"})
                   .code,
               2);
+}
+
+// The orbit track of a resonant set ten years after its epoch, its record
+// primed to now: sampled in one pass, the track is the same as sampling
+// every instant on its own from the stored record.
+TEST(OrbitTrack, ResonantOldSetInOnePass) {
+    SatelliteCatalogue c;
+    ApplySatelliteLoad(c, ReadSatelliteFile((test::SourceDir() / "resources/satgroups/molniya.txt").string()), false);
+    const TDateTime now = EncodeDateTime(2026, 2, 20, 12, 0, 0);
+    PrimeResonance(c.SatelliteList, now);
+    int checked = 0;
+    for (const Satellites_rec& s : c.SatelliteList) {
+        if (s.SatRec.IRez == 0 || checked >= 3) continue;
+        ++checked;
+        c.SelectedSatellite = s.index;
+        TSatelliteOrbit track;
+        ASSERT_TRUE(ComputeOrbitTrack(c, now, track));
+        ASSERT_GT(track.size(), 10u);
+        for (const SatelliteOrbit_rec& o : track) {
+            const SatelliteFix alone = PropagateAt(s.SatRec, o.Time);
+            EXPECT_NEAR(double(o.Latitude), double(alone.Latitude), 1e-9) << s.Name;
+            EXPECT_NEAR(double(o.Longitude), double(alone.Longitude), 1e-9) << s.Name;
+            EXPECT_NEAR(double(o.Altitude), double(alone.Altitude), 1e-6) << s.Name;
+        }
+    }
+    EXPECT_EQ(checked, 3);
 }
 
 TEST(SatelliteInfo, NineDigitCatalogueNumbersInTheLink) {

@@ -156,7 +156,11 @@ TEST(SettingsFiles, LetterOnLine13GivesReadErrorDefaultsAndRewrite) {
     Spit(dir / "VLMRINID.txt", text);
 
     const SettingsFolderState st = ReadSettings(dir.string(), Defaults());
-    EXPECT_TRUE(st.Errors.empty());
+    // The unreadable file is kept beside the rewritten one, and said so.
+    ASSERT_EQ(st.Errors.size(), 1u);
+    EXPECT_EQ(st.Errors[0].rfind("VLMRINID.txt cannot be used: kept as VLMRINID.txt.bad-", 0), 0u) << st.Errors[0];
+    const std::string kept = st.Errors[0].substr(st.Errors[0].rfind(' ') + 1);
+    EXPECT_EQ(Slurp(dir / kept), text);
     EXPECT_TRUE(st.Init.ReadError);
     EXPECT_EQ(st.Init.ErrorLine, 13);
     const Settings& s = st.Init.Values;
@@ -384,5 +388,74 @@ TEST(SettingsFiles, WindowIsKeptOnScreen) {
         EXPECT_EQ(r.Left, c.out.Left);
         EXPECT_EQ(r.Width, c.out.Width);
         EXPECT_EQ(r.Height, c.out.Height);
+    }
+}
+
+TEST(SettingsFiles, KpLinesAreHeldInsideZeroToNine) {
+    const std::vector<std::string> base = SplitLines(Resource("VLMRINID.txt"));
+    struct Case {
+        const char* text;
+        long double kp;
+        bool readError;
+    };
+    // A hand-edited Kp never reaches the oval models outside 0..9; "NaN"
+    // is no number at all and gives the read-error defaults.
+    const Case cases[] = {{"50", 9.0L, false}, {"1e400", 9.0L, false}, {"-1", 0.0L, false},
+                          {"8.67", 8.67L, false}, {"NaN", 3.0L, true}};
+    for (const Case& c : cases) {
+        for (int line : {3, 7, 8, 9}) {
+            std::vector<std::string> l = base;
+            l[line - 1] = c.text;
+            std::string t;
+            for (const std::string& s : l) t += s + "\n";
+            const InitFileResult r = ParseInitFile(t, 20);
+            const long double got = line == 3 ? r.Values.Kp : line == 7 ? r.Values.KpNow
+                                  : line == 8 ? r.Values.KpPlus3 : r.Values.KpPlus6;
+            EXPECT_EQ(r.ReadError, c.readError && line == 3) << c.text << " line " << line;
+            if (line == 3 || !c.readError) EXPECT_EQ(got, c.kp) << c.text << " line " << line;
+        }
+    }
+}
+
+TEST(SettingsFiles, StationFileThatCannotBeUsedIsKeptAside) {
+    struct Case {
+        const char* name;
+        std::string content;  // empty: a folder stands where the file should be
+    };
+    const Case cases[] = {
+        {"two-stations", "Alpha\n69.5\n20\n10\n-6\nBeta\n70\n21\n10\n-6\n"},
+        {"empty", "\n"},
+        {"folder", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path dir = FreshFolder(std::string("aside-") + c.name);
+        const fs::path file = dir / "VLMRLOCA.txt";
+        if (c.content.empty()) {
+            fs::create_directories(file);
+            Spit(file / "inside.txt", "mine");
+        } else {
+            Spit(file, c.content);
+        }
+        SettingsFolderState st = ReadSettings(dir.string(), Defaults());
+        ASSERT_EQ(st.Stations.size(), 20u);  // the built-in list
+        ASSERT_FALSE(st.Errors.empty());
+        const std::string& message = st.Errors.front();
+        EXPECT_EQ(message.rfind("VLMRLOCA.txt cannot be used: kept as VLMRLOCA.txt.bad-", 0), 0u) << message;
+        const fs::path kept = dir / message.substr(message.rfind(' ') + 1);
+        if (c.content.empty()) EXPECT_EQ(Slurp(kept / "inside.txt"), "mine");
+        else EXPECT_EQ(Slurp(kept), c.content);
+        // Saving now writes the built-in list beside the kept file.
+        ASSERT_TRUE(SaveButtonClick(dir.string(), st.Stations, 4, -6.0L, st.Init.Values, st.Cameras).Ok);
+        EXPECT_EQ(Lines(file).size(), 100u);
+        EXPECT_TRUE(fs::exists(kept));
+        // A second bad file on the same day gets a name of its own.
+        Spit(file, "Gamma\n");
+        const SettingsFolderState again = ReadSettings(dir.string(), Defaults());
+        ASSERT_FALSE(again.Errors.empty());
+        const fs::path second = dir / again.Errors.front().substr(again.Errors.front().rfind(' ') + 1);
+        EXPECT_NE(second, kept);
+        EXPECT_EQ(Slurp(second), "Gamma\n");
+        EXPECT_TRUE(fs::exists(kept));
     }
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <QColor>
 #include <QImage>
 #include <QPainter>
@@ -275,6 +277,42 @@ TEST(SkyOverlay, OpacityHemisphereAndLength) {
     // The opacity follows the Sun.
     const OvalSkyResult r = MakeOvalSkyImage(in, eph);
     EXPECT_DOUBLE_EQ(r.OvalOverlayOpacity, OvalOverlayOpacityFor(r.SunElevationNow));
+}
+
+// Ovals with points that are no numbers (a model pushed past its range)
+// are refused by the overlay and the icon instead of drawn.
+TEST(SkyOverlay, NonFiniteOvalPointsAreNotDrawn) {
+    Ephemeris eph;
+    const TOvalPoints ring = RingOval(0, 0, 8, 4);
+    for (const float bad : {std::nanf(""), std::numeric_limits<float>::infinity()}) {
+        for (const std::size_t at : {std::size_t{0}, ring.size() / 2}) {
+            TOvalPoints broken = ring;
+            broken[at].latitude = bad;
+            OvalSkyInput in;
+            in.ClockTime = WinterNight();
+            in.SouthOvalPoints = &broken;
+            const OvalSkyResult r = MakeOvalSkyImage(in, eph);
+            EXPECT_FALSE(r.Visible) << bad << " at " << at;
+            EXPECT_TRUE(Transparent(r.Image)) << bad << " at " << at;
+            OvalIconInput icon;
+            icon.ClockTime = WinterNight();
+            icon.SouthOvalPoints = &broken;
+            EXPECT_FALSE(MakeOvalIcon(icon, eph).OvalVisible) << bad << " at " << at;
+        }
+    }
+    // Soraas ovals at Kp 50 have no real boundary: nothing drawn, at once.
+    OvalState ovals;
+    GeomagneticFrame frame;
+    const TDateTime t = WinterNight();
+    UpdateBodies(eph, t);
+    MakeSoraasOvals(ovals, OvalInputs{50, GreenwichSiderealTimeDeg(JulianDate(t)), eph.Bodies[kSun].RA}, frame);
+    OvalSkyInput in;
+    in.ObserverLatitude = kTromsoLat;
+    in.ObserverLongitude = kTromsoLon;
+    in.ClockTime = t;
+    in.NorthOvalPoints = &ovals.NorthOvalPoints;
+    in.SouthOvalPoints = &ovals.SouthOvalPoints;
+    EXPECT_TRUE(Transparent(MakeOvalSkyImage(in, eph).Image));
 }
 
 TEST(SkyOverlay, TromsoKp5OvalStaysInsideTheHorizon) {

@@ -4,6 +4,7 @@
 #include <QDial>
 #include <QLabel>
 #include <QSignalSpy>
+#include <QTest>
 #include <QToolButton>
 #include <QWheelEvent>
 #include <cmath>
@@ -87,14 +88,64 @@ TEST_F(SkyViewTest, ResetZoomAndWheel) {
     EXPECT_FALSE(view.gestureActive());
 }
 
+// The compass is grabbed and turned with the pointer: a press turns
+// nothing, a turn clockwise on the screen turns compass and picture
+// clockwise by the same angle, and back again.
 TEST_F(SkyViewTest, DialTurnsCompassAndPicture) {
-    view.dialPressed(QPointF(120, 62.5));  // right of the centre
-    const double before = view.compassRotation();
-    view.dial()->setValue(view.dial()->value() + 30);
-    EXPECT_NEAR(std::fmod(before - view.compassRotation() + 360.0, 360.0), 30, 1e-9);
-    EXPECT_EQ(view.rotation(), view.compassRotation());
+    QDial* dial = view.dial();
+    const QPointF c(dial->width() / 2.0, dial->height() / 2.0);
+    const double radius = dial->width() * 0.35;
+    // The pointer at `deg` clockwise from the top of the dial.
+    auto at = [&](double deg) {
+        const double a = deg * M_PI / 180;
+        return QPoint(int(std::lround(c.x() + radius * std::sin(a))), int(std::lround(c.y() - radius * std::cos(a))));
+    };
+    auto turned = [&](double from) { return std::remainder(view.compassRotation() - from, 360.0); };
+    for (const double grab : {90.0, 200.0, 330.0}) {
+        SCOPED_TRACE(grab);
+        const double before = view.compassRotation();
+        QTest::mousePress(dial, Qt::LeftButton, {}, at(grab));
+        EXPECT_NEAR(turned(before), 0, 0.6) << "the press turned the compass";
+        for (double d = 5; d <= 60; d += 5) QTest::mouseMove(dial, at(grab + d));
+        EXPECT_NEAR(turned(before), 60, 2.0) << "clockwise drag";
+        for (double d = 55; d >= -30; d -= 5) QTest::mouseMove(dial, at(grab + d));
+        EXPECT_NEAR(turned(before), -30, 2.0) << "counter-clockwise drag";
+        QTest::mouseRelease(dial, Qt::LeftButton, {}, at(grab - 30));
+        EXPECT_EQ(view.rotation(), view.compassRotation());
+    }
     EXPECT_EQ(view.rotationText(),
-              QStringLiteral(" ") + QString::number(std::lround(view.compassRotation())) + QStringLiteral("°"));
+              QStringLiteral(" ") + QString::number(std::lround(view.compassRotation()) % 360) + QStringLiteral("°"));
+    // Just short of north the text reads 0, never 360.
+    view.menuButton("Image12")->click();
+    view.rotateEvent(0, true);
+    view.rotateEvent(0.2 * M_PI / 180);
+    EXPECT_NEAR(view.compassRotation(), 359.8, 1e-9);
+    EXPECT_EQ(view.rotationText(), QStringLiteral(" 0°"));
+}
+
+// A press on a star of a figure names the figure in the info box on two
+// lines ("Lyra", then "Lyre"), not run together.
+TEST_F(SkyViewTest, FigureNamesOnLinesOfTheirOwn) {
+    const Stars_rec* pick = nullptr;
+    const AST_REC* figure = nullptr;
+    for (const Stars_rec& s : cat.StarList) {
+        if (s.X == 0 || s.Info.mv > 300 || pick) continue;
+        for (const AST_REC& f : cat.FigureList)
+            if (!f.Name_EN.empty() && f.Name_EN != f.Name && FigureHasStar(s.Info.hd, f.Data)) {
+                pick = &s;
+                figure = &f;
+                break;
+            }
+    }
+    ASSERT_NE(pick, nullptr);
+    const std::int64_t hd = pick->Info.hd;
+    QTest::mouseClick(&view, Qt::LeftButton, {}, view.fromBitmap(QPointF(pick->X, pick->Y)).toPoint());
+    ASSERT_EQ(cat.SelectedStarHD, hd) << "another object lies nearer";
+    ASSERT_TRUE(view.infoBox()->isVisible());
+    ASSERT_GE(cat.SelectedFigure, 0);
+    const AST_REC& shown = cat.FigureList[static_cast<std::size_t>(cat.SelectedFigure)];
+    EXPECT_TRUE(FigureHasStar(hd, shown.Data)) << figure->Name;
+    EXPECT_EQ(view.infoBox()->text().toStdString(), shown.Name + "\n" + shown.Name_EN);
 }
 
 TEST_F(SkyViewTest, DragKeepsThePointUnderThePointer) {

@@ -193,6 +193,16 @@ TEST(ForecastFile, ReadErrorKeepsWhatWasRead) {
     EXPECT_EQ(ReadForecastFile("/nonexistent/VLMRFCST.txt", missing), 0);
 }
 
+TEST(ForecastFile, KpOutsideZeroToNineIsHeldAtTheEnds) {
+    KpForecast f;
+    const int n = ParseForecastFile("44131.0\n50\n44131.125\n1e400\n44131.25\n-1\n44131.375\n4.33\n", f);
+    EXPECT_EQ(n, 4);
+    EXPECT_EQ(f.KpValues[0], 9);
+    EXPECT_EQ(f.KpValues[1], 9);
+    EXPECT_EQ(f.KpValues[2], 0);
+    EXPECT_EQ(f.KpValues[3], 4.33L);
+}
+
 TEST(ForecastFile, FailedWriteLeavesTheOldFile) {
     const auto dir = test::OutputDir("forecast-write-fail");
     const std::string path = (dir / "VLMRFCST.txt").string();
