@@ -115,14 +115,16 @@ SkyTab::SkyTab(QWidget* parent) : ViewTab(kSkyNames, parent) {
     camera_->setText("Cam");
     camera_->setToolTip("Open the nearby all-sky camera's live picture");
     camera_->hide();
-    skyView_ = new SkyView;
-    setView(skyView_);
+    setView(new SkyView);
 }
+
+SkyView* SkyTab::skyView() const { return qobject_cast<SkyView*>(view()); }
 
 QWidget* SkyTab::statusButton() const { return camera_; }
 
 void SkyTab::collectOverlays(std::vector<ViewOverlay>& out) {
-    SkyView* sv = skyView_;
+    SkyView* sv = skyView();
+    if (!sv) return;
     // The menu: a column on the right, or (smaller) a row along an edge.
     struct MenuForm {
         Anchor anchor;
@@ -150,7 +152,7 @@ void SkyTab::collectOverlays(std::vector<ViewOverlay>& out) {
 }
 
 void SkyTab::freeSquarePlaced(const QRect& r) {
-    skyView_->setDiscArea(r);
+    if (SkyView* sv = skyView()) sv->setDiscArea(r);
 }
 
 SunTab::SunTab(QWidget* parent) : QWidget(parent) {

@@ -72,7 +72,8 @@ public:
     // The all-sky camera button at the left end of the status line.
     QToolButton* cameraButton() const { return camera_; }
     // The all-sky picture with its compass, menu and boxes.
-    SkyView* skyView() const { return skyView_; }
+    // The view shown, which a caller may have replaced with setView().
+    SkyView* skyView() const;
 
 protected:
     void collectOverlays(std::vector<ViewOverlay>& out) override;
@@ -82,7 +83,6 @@ protected:
 
 private:
     QToolButton* camera_ = nullptr;
-    SkyView* skyView_ = nullptr;
 };
 
 class SunView;
