@@ -92,7 +92,7 @@ TEST_F(LocationTest, ReplayedDriveMovesMyLocationAndTurnsTheNeedle) {
     ASSERT_TRUE(OpenStatusLog(File("activity.log")));
     {
         MainWindow w;
-        w.resize(480, 800);
+        w.resize(1024, 768);  // the compass at full size, so the needle's pixels show its bearing
         w.Location().SetReplaySpeed(30);
         w.Location().SetOverride(*ParseLocationChoice(("file:" + DrivePath()).toStdString()));
         w.show();

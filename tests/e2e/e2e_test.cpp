@@ -275,8 +275,10 @@ TEST(EndToEnd, OnlineRoad) {
     ASSERT_TRUE(run.start());
     const auto win = run.window();
     ASSERT_TRUE(win.has_value()) << "no window; " << run.errorOutput().toStdString();
-    EXPECT_EQ(win->width, 320);
-    EXPECT_EQ(win->height, 542);
+    // A first start (lines 20-23 as the defaults wrote them) takes about two
+    // thirds of the 1280 x 1024 screen.
+    EXPECT_NEAR(win->width, 1280 * 2 / 3, 20);
+    EXPECT_NEAR(win->height, 1024 * 2 / 3, 40);
     ASSERT_TRUE(run.waitForTick(2, kTickWaitMs)) << run.errorOutput().toStdString();
     EXPECT_TRUE(run.find("station", "Longyearbyen"));
     Pump(300);
@@ -594,8 +596,12 @@ TEST(EndToEnd, HighDensityScreen) {
     ASSERT_TRUE(run.start());
     const auto win = run.window();
     ASSERT_TRUE(win.has_value()) << run.errorOutput().toStdString();
-    EXPECT_EQ(win->width, 2 * 320);
-    EXPECT_GT(win->height, 900);  // 2 x 542, or as much of it as the screen holds
+    // At least two thirds of the screen's pixels at any scale, and never
+    // below the minimum size in pixels (2 x 320 wide; the height of 2 x 529
+    // may run past a 1024-pixel screen).
+    EXPECT_GE(win->width, 2 * 320);
+    EXPECT_GE(win->width, 1280 * 2 / 3 - 20);
+    EXPECT_GE(win->height, 1024 * 2 / 3 - 40);
     ASSERT_TRUE(run.waitFor("tick", "3 heavy refresh", kTickWaitMs)) << run.errorOutput().toStdString();
     Pump(500);
     const QImage shot = run.screenshot();

@@ -66,6 +66,9 @@ bool Red(QColor c) { return c.red() > 180 && c.green() < 90 && c.blue() < 90; }
 // The figure's yellow (at 0.7 opacity) over the blue figure texture.
 bool Yellow(QColor c) { return c.red() > 150 && c.green() > 150 && c.blue() < c.red() - 30; }
 bool Orange(QColor c) { return c.red() > 150 && c.red() - c.green() > 40 && c.green() > 70 && c.blue() < 100; }
+// An orange line's edge pixels on a multisampled surface: the line's hue mixed
+// with what lies under it.
+bool Orangish(QColor c) { return c.red() > 110 && c.red() - c.blue() > 60 && c.red() >= c.green(); }
 
 int CountNear(const QImage& img, QPointF at, int radius, bool (*match)(QColor)) {
     int n = 0;
@@ -182,7 +185,7 @@ TEST_F(RocketWindowTest, StarBeamAndRocketTrackOnTheGlobeAndInTheSkyFromAndoya) 
     int trackPixels = 0;
     for (int y = int(launch->y()) - 120; y <= int(launch->y()) + 120; ++y)
         for (int x = int(launch->x()) - 120; x <= int(launch->x()) + 120; ++x)
-            if (globe.valid(x, y) && Orange(globe.pixelColor(x, y)) && !Orange(noTrack.pixelColor(x, y)))
+            if (globe.valid(x, y) && Orangish(globe.pixelColor(x, y)) && !Orangish(noTrack.pixelColor(x, y)))
                 ++trackPixels;
     EXPECT_GT(trackPixels, 20);
     check->setChecked(true);

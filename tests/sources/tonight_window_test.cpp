@@ -20,7 +20,9 @@
 #include "common/keyvaluefile.h"
 #include "sources/metno.h"
 #include "sources/nowcast.h"
+#include "sources/swpc.h"
 #include "spaceweather/fixtures.h"
+#include "swpc_fixtures.h"
 #include "spaceweather/tonightstrip.h"
 #include "support/httpserver.h"
 #include "support/testdirs.h"
@@ -38,14 +40,27 @@ QByteArray Data(const char* name) {
     return QByteArray::fromStdString(text);
 }
 
+// The public service's 3-day forecast with day one today and the same Kp in
+// every slot of a day.
+std::string StormyThreeDay(TDateTime day1, const char* const day[3]) {
+    std::string s = test::ShiftedThreeDay(day1);
+    for (const char* row : {"00-03UT", "03-06UT", "06-09UT", "09-12UT", "12-15UT", "15-18UT", "18-21UT", "21-00UT"}) {
+        const size_t at = s.find(std::string(row) + " ");
+        if (at == std::string::npos) continue;
+        const size_t end = s.find('\n', at);
+        s.replace(at, end - at, std::string(row) + "       " + day[0] + "         " + day[1] + "         " + day[2]);
+    }
+    return s;
+}
+
 class TonightWindowTest : public test::DataFolderTest {
 protected:
     void SetUp() override {
         test::DataFolderTest::SetUp();
         server.serveIndex();
         // A stormy forecast from today 00 UT, so that the oval reaches the station.
-        server.setBody("/Quicklooks/Orbelin/Kp3DsDecimal.txt",
-                       QByteArray::fromStdString(test::ServerForecastText(DateOf(now), {7.0, 8.0, 7.67})));
+        static const char* const kStorm[3] = {"7.00", "8.00", "7.67"};
+        server.setBody(swpc::kThreeDayPath, QByteArray::fromStdString(StormyThreeDay(DateOf(now), kStorm)));
         server.setBody(kNowcastPath, Data("ovation-aurora.2026_08_01.json"));
         QFile f(File("VLMRHOST.txt"));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));

@@ -211,11 +211,18 @@ TEST(SunView, BackgroundJobsAndSelection) {
     ASSERT_EQ(chosen.count(), 1);
     EXPECT_EQ(view.Day().SelectedHour, 15);
     EXPECT_DOUBLE_EQ(chosen.at(0).at(0).value<TDateTime>(), view.Day().HourTime[15]);
-    EXPECT_FALSE(view.Day().PendingClickY.has_value());  // answered by the redraw
+    // The selection ring stays through the redraws of the same day and place.
+    EXPECT_TRUE(view.Day().PendingClickY.has_value());
+    view.MakeSunMoonElevationplot();
+    EXPECT_TRUE(view.Day().PendingClickY.has_value());
     // Above the frame: no hour chosen.
     view.Image59MouseDown(x, 10);
     EXPECT_EQ(chosen.count(), 1);
     EXPECT_EQ(view.Day().SelectedHour, 15);
+    // Another place drops it.
+    in.Latitude = 60;
+    view.ComputeSunMoonDay(in);
+    EXPECT_FALSE(view.Day().PendingClickY.has_value());
 }
 
 TEST(SunView, DomeJob) {
