@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "astro/timescales.h"
+#include "common/fastmath.h"
 
 namespace velmora {
 
@@ -36,8 +37,8 @@ bool SetMagneticPoles(MagneticPoles& poles, int index) {
 }
 
 Matrix3 PoleRotation(long double colatitude, long double longitude) {
-    const long double ct = std::cos(colatitude * kDeg), st = std::sin(colatitude * kDeg);
-    const long double cl = std::cos(longitude * kDeg), sl = std::sin(longitude * kDeg);
+    const long double ct = fast::Cos(colatitude * kDeg), st = fast::Sin(colatitude * kDeg);
+    const long double cl = fast::Cos(longitude * kDeg), sl = fast::Sin(longitude * kDeg);
     Matrix3 m;
     m[0] = {cl * ct, -sl, cl * st};
     m[1] = {sl * ct, cl, sl * st};
@@ -53,8 +54,8 @@ PoleRotations BuildPoleRotations(const MagneticPoles& poles) {
 }
 
 GeoPoint DipoleToGeographic(const Matrix3& m, long double thetaD, long double phiD) {
-    return DipoleToGeographic(m, std::sin(thetaD * kDeg), std::cos(thetaD * kDeg), std::cos(phiD * kDeg),
-                              std::sin(phiD * kDeg));
+    return DipoleToGeographic(m, fast::Sin(thetaD * kDeg), fast::Cos(thetaD * kDeg), fast::Cos(phiD * kDeg),
+                              fast::Sin(phiD * kDeg));
 }
 
 GeoPoint DipoleToGeographic(const Matrix3& m, long double st, long double ct, long double cosPhi,
@@ -63,19 +64,21 @@ GeoPoint DipoleToGeographic(const Matrix3& m, long double st, long double ct, lo
     long double v[3];
     for (int r = 0; r < 3; ++r) v[r] = m[r][0] * d[0] + m[r][1] * d[1] + m[r][2] * d[2];
     GeoPoint g;
-    g.Latitude = 90.0L - std::acos(Clamp1(v[2])) * kRad;
-    g.Longitude = std::atan2(v[1], v[0]) * kRad;
-    if (g.Longitude >= 180.0L) g.Longitude = -180.0L;
+    g.Latitude = 90.0L - fast::ArcCos(Clamp1(v[2])) * kRad;
+    g.Longitude = fast::ArcTan2(v[1], v[0]) * kRad;
+    // [-180, 180): the antimeridian, reached from either side, is -180; so
+    // is a point within rounding (1e-13 degrees) of it.
+    if (std::fabs(g.Longitude) > 180.0L - 1e-13L) g.Longitude = -180.0L;
     return g;
 }
 
 GeoPoint GeographicToDipole(const Matrix3& m, long double latitude, long double longitude) {
-    const long double cl = std::cos(latitude * kDeg);
-    const long double g[3] = {cl * std::cos(longitude * kDeg), cl * std::sin(longitude * kDeg),
-                              std::sin(latitude * kDeg)};
+    const long double cl = fast::Cos(latitude * kDeg);
+    const long double g[3] = {cl * fast::Cos(longitude * kDeg), cl * fast::Sin(longitude * kDeg),
+                              fast::Sin(latitude * kDeg)};
     long double v[3];
     for (int r = 0; r < 3; ++r) v[r] = m[0][r] * g[0] + m[1][r] * g[1] + m[2][r] * g[2];
-    return {90.0L - std::acos(Clamp1(v[2])) * kRad, std::atan2(v[1], v[0]) * kRad};
+    return {90.0L - fast::ArcCos(Clamp1(v[2])) * kRad, fast::ArcTan2(v[1], v[0]) * kRad};
 }
 
 GeoPoint DipoleToGeographicNorth(const GeomagneticFrame& f, long double thetaD, long double phiD) {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "astro/timescales.h"
+#include "common/fastmath.h"
 
 namespace velmora {
 
@@ -39,7 +40,7 @@ struct ConicTerms {
 ConicTerms Conic(SoraasBoundary b, long double kp, long double u) {
     const auto c = SoraasCoefficientsAt(SoraasElectronCoefficients(), b, kp);
     const long double th = u * 15.0L * kDeg;
-    const long double ct = std::cos(th), st = std::sin(th);
+    const long double ct = fast::Cos(th), st = fast::Sin(th);
     return {c[0] * ct * ct + c[1] * st * ct + c[2] * st * st, c[3] * ct + c[4] * st, c[5]};
 }
 
@@ -104,10 +105,8 @@ struct BoundaryTrig {
 BoundaryTrig BoundaryTrigOf(const OvalSampleArray& eq, const OvalSampleArray& pol) {
     BoundaryTrig t;
     for (std::size_t i = 0; i < kOvalSamples; ++i) {
-        t.SinEq[i] = std::sin(eq[i] * kDeg);
-        t.CosEq[i] = std::cos(eq[i] * kDeg);
-        t.SinPol[i] = std::sin(pol[i] * kDeg);
-        t.CosPol[i] = std::cos(pol[i] * kDeg);
+        fast::SinCos(eq[i] * kDeg, t.SinEq[i], t.CosEq[i]);
+        fast::SinCos(pol[i] * kDeg, t.SinPol[i], t.CosPol[i]);
     }
     return t;
 }
@@ -125,7 +124,8 @@ void ConvertOvalBand(OvalBand& band, const BoundaryTrig& trig, const Geomagnetic
     const Matrix3& m = south ? f.Rotations.South : f.Rotations.North;
     for (std::size_t i = 0; i < kOvalSamples; ++i) {
         const long double phi = band.MagLongitude[i];
-        const long double cosPhi = std::cos(phi * kDeg), sinPhi = std::sin(phi * kDeg);
+        long double sinPhi, cosPhi;
+        fast::SinCos(phi * kDeg, sinPhi, cosPhi);
         band.Equatorward[i] = DipoleToGeographic(m, trig.SinEq[i], trig.CosEq[i], cosPhi, sinPhi);
         band.Poleward[i] = DipoleToGeographic(m, trig.SinPol[i], trig.CosPol[i], cosPhi, sinPhi);
         if (south) {
@@ -214,8 +214,8 @@ std::array<long double, 7> StarkovBoundaryCoefficients(StarkovBoundary b, long d
 
 long double StarkovColatitude(const std::array<long double, 7>& c, long double t) {
     constexpr long double w = kPi / 12.0L;
-    return c[0] + c[1] * std::cos((t + c[2]) * w) + c[3] * std::cos((2.0L * t + c[4]) * w) +
-           c[5] * std::cos((3.0L * t + c[6]) * w);
+    return c[0] + c[1] * fast::Cos((t + c[2]) * w) + c[3] * fast::Cos((2.0L * t + c[4]) * w) +
+           c[5] * fast::Cos((3.0L * t + c[6]) * w);
 }
 
 long double StarkovColatitude(StarkovBoundary b, long double kp, long double mlt) {
@@ -253,8 +253,8 @@ long double SoraasElectronLatitude(SoraasBoundary b, long double kp, long double
 long double SoraasProtonLatitude(SoraasBoundary b, long double kp, long double u) {
     const auto c = SoraasCoefficientsAt(SoraasProtonCoefficients(), b, kp);
     const long double wu = c[5] * u;
-    return c[0] + c[1] * std::cos(wu) + c[2] * std::sin(wu) + c[3] * std::cos(2.0L * wu) +
-           c[4] * std::sin(2.0L * wu);
+    return c[0] + c[1] * fast::Cos(wu) + c[2] * fast::Sin(wu) + c[3] * fast::Cos(2.0L * wu) +
+           c[4] * fast::Sin(2.0L * wu);
 }
 
 void MakeSoraasOvals(OvalState& s, const OvalInputs& in, const GeomagneticFrame& f,

@@ -1,49 +1,22 @@
 #pragma once
 // Extended-precision sine/cosine, arctangent and 2/3 power for the
-// propagator's hot path. On x86-64 the library long double routines are
-// several times slower than the x87 instructions, which already work in the
-// 80-bit format; elsewhere the standard functions are used.
+// propagator's hot path: the x87 forms of common/fastmath.h on x86-64,
+// the standard functions elsewhere and in the double-precision baseline.
 
 #include <cmath>
 
+#include "common/fastmath.h"
 #include "satellites/sgp4ext.h"
 
 namespace velmora::sat::fast {
 
 #if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__)) && \
     !defined(VELMORA_SGP4_DOUBLE)
-inline void SinCos(Real x, Real& s, Real& c) {
-    // fsincos accepts |x| < 2^63; its reduction uses a 66-bit pi, which for
-    // the angles of an orbit (well below 1e6 rad) errs by less than 1e-14.
-    if (std::fabs(x) < 1.0e15L) {
-        __asm__("fsincos" : "=t"(c), "=u"(s) : "0"(x));
-        return;
-    }
-    s = std::sin(x);
-    c = std::cos(x);
-}
-inline Real Sin(Real x) {
-    if (std::fabs(x) < 1.0e15L) {
-        Real r;
-        __asm__("fsin" : "=t"(r) : "0"(x));
-        return r;
-    }
-    return std::sin(x);
-}
-inline Real Cos(Real x) {
-    if (std::fabs(x) < 1.0e15L) {
-        Real r;
-        __asm__("fcos" : "=t"(r) : "0"(x));
-        return r;
-    }
-    return std::cos(x);
-}
+inline void SinCos(Real x, Real& s, Real& c) { velmora::fast::SinCos(x, s, c); }
+inline Real Sin(Real x) { return velmora::fast::Sin(x); }
+inline Real Cos(Real x) { return velmora::fast::Cos(x); }
 // atan2(y, x) in (-pi, pi].
-inline Real ArcTan2(Real y, Real x) {
-    Real r;
-    __asm__("fpatan" : "=t"(r) : "0"(x), "u"(y) : "st(1)");
-    return r;
-}
+inline Real ArcTan2(Real y, Real x) { return velmora::fast::ArcTan2(y, x); }
 #else
 inline void SinCos(Real x, Real& s, Real& c) {
     s = std::sin(x);

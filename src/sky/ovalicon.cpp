@@ -4,6 +4,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPolygonF>
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -40,9 +41,12 @@ void DrawIconRim(QPainter& p) {
     p.drawPolygon(IconDisc());
 }
 
+
 }  // namespace
 
-bool DrawIconOval(QPainter& p, long double lat, long double lon, const TOvalPoints* north,
+namespace {
+// Steps 4 to 6 of DrawIconOval: the oval without the rim over it.
+bool FillIconOval(QPainter& p, long double lat, long double lon, const TOvalPoints* north,
                   const TOvalPoints* south) {
     // 4. Oval points in this sky.
     const TOvalPoints* pts = HemisphereOvalPoints(lat, north, south);
@@ -53,12 +57,14 @@ bool DrawIconOval(QPainter& p, long double lat, long double lon, const TOvalPoin
         proj.reserve(pts->size());
         const GroundStation station = MakeGroundStation(lat, lon);
         for (const TOvalPoint& o : *pts) {
-            const AzEl ae = OvalPointAzEl(station, o.latitude, o.Longitude);
-            if (ae.Elevation > highest) {
-                highest = ae.Elevation;
+            long double elevation = 0;
+            const SkyPoint s = ProjectOvalPoint(station, o.latitude, o.Longitude, kOvalIconCentre, kOvalIconCentre,
+                                                kOvalIconRadius, elevation);
+            if (elevation > highest) {
+                highest = elevation;
                 visible = true;
             }
-            proj.push_back(IconPoint(static_cast<double>(ae.Azimuth), static_cast<double>(ae.Elevation)));
+            proj.emplace_back(s.x, s.y);
         }
     }
     // 5., 6. The band and the noon pieces, without anti-aliasing so that the
@@ -84,6 +90,36 @@ bool DrawIconOval(QPainter& p, long double lat, long double lon, const TOvalPoin
     } else {
         visible = false;
     }
+    return visible;
+}
+
+// The pixels of the icon the rim touches at all. Drawn over the oval, the
+// white rim mixes into each of them, so none keeps an oval colour: the
+// coverage may leave them out instead of drawing the rim every time.
+const std::vector<unsigned char>& RimFootprint() {
+    static const std::vector<unsigned char> mask = [] {
+        QImage img(kOvalIconSize, kOvalIconSize, QImage::Format_ARGB32_Premultiplied);
+        img.fill(Qt::transparent);
+        {
+            QPainter p(&img);
+            p.setRenderHint(QPainter::Antialiasing);
+            DrawIconRim(p);
+        }
+        std::vector<unsigned char> m(static_cast<std::size_t>(kOvalIconSize * kOvalIconSize));
+        for (int y = 0; y < kOvalIconSize; ++y) {
+            const QRgb* row = reinterpret_cast<const QRgb*>(img.constScanLine(y));
+            for (int x = 0; x < kOvalIconSize; ++x)
+                m[static_cast<std::size_t>(y * kOvalIconSize + x)] = qAlpha(row[x]) != 0;
+        }
+        return m;
+    }();
+    return mask;
+}
+}  // namespace
+
+bool DrawIconOval(QPainter& p, long double lat, long double lon, const TOvalPoints* north,
+                  const TOvalPoints* south) {
+    const bool visible = FillIconOval(p, lat, lon, north, south);
     // 7. The rim again, over the oval.
     DrawIconRim(p);
     return visible;
@@ -94,9 +130,23 @@ long double IconOvalCoverage(long double lat, long double lon, const TOvalPoints
     img.fill(Qt::transparent);
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
-    const bool visible = DrawIconOval(p, lat, lon, north, south);
+    const bool visible = FillIconOval(p, lat, lon, north, south);
     p.end();
-    return visible ? OvalCoverageOf(img) : 0.0L;
+    if (!visible) return 0.0L;
+    // The oval colours left once the rim is drawn over them: those outside
+    // its footprint. Every oval point projects into the horizon disc, and so
+    // do the fills of their polygons: only the disc's square is looked at.
+    const std::vector<unsigned char>& rim = RimFootprint();
+    const int lo = std::max(0, static_cast<int>(kOvalIconCentre - kOvalIconRadius) - 3);
+    const int hi = std::min(kOvalIconSize - 1, static_cast<int>(kOvalIconCentre + kOvalIconRadius) + 3);
+    long count = 0;
+    for (int y = lo; y <= hi; ++y) {
+        const QRgb* row = reinterpret_cast<const QRgb*>(img.constScanLine(y));
+        const unsigned char* under = rim.data() + static_cast<std::size_t>(y * kOvalIconSize);
+        for (int x = lo; x <= hi; ++x)
+            if (!under[x] && (row[x] == kBandGreen || row[x] == kNoonRed)) ++count;
+    }
+    return count / (kPi * kOvalIconRadius * kOvalIconRadius) * 100.0L;
 }
 
 int IconOvalChance(OvalModel model, const GeomagneticFrame& frame, long double lat, long double lon,
@@ -107,6 +157,7 @@ int IconOvalChance(OvalModel model, const GeomagneticFrame& frame, long double l
         MakeElectronOvalPoints(model, OvalHemisphere(lat), {kp, GreenwichSiderealTimeDeg(JulianDate(t)), sunRA}, frame);
     return AuroraChanceFor(IconOvalCoverage(lat, lon, &pts, &pts), sunElevation);
 }
+
 
 long double OvalCoverageOf(const QImage& icon) {
     // Both fill colours are opaque, and an opaque premultiplied pixel reads

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "astro/timescales.h"
+#include "common/fastmath.h"
 #include "astro/twilight.h"
 #include "common/appformat.h"
 
@@ -12,8 +13,8 @@ namespace velmora {
 
 namespace {
 
-long double sind(long double d) { return std::sin(d * kDeg); }
-long double cosd(long double d) { return std::cos(d * kDeg); }
+long double sind(long double d) { return fast::Sin(d * kDeg); }
+long double cosd(long double d) { return fast::Cos(d * kDeg); }
 
 std::string TrimmedCopy(const std::string& s) { return std::string(AppFormat::Trim(s)); }
 
@@ -24,11 +25,12 @@ struct Vec3 {
 // Earth-centred position on the flattened sphere of radius `rho`.
 Vec3 Flattened(long double lat, long double lon, long double rho) {
     const long double f = kSkyFlattening;
-    const long double sl = sind(lat);
+    long double sl, cl, so, co;
+    fast::SinCos(lat * kDeg, sl, cl);
+    fast::SinCos(lon * kDeg, so, co);
     const long double c = 1.0L / std::sqrt(1.0L + f * (f - 2.0L) * sl * sl);
     const long double s = c * (1.0L - f) * (1.0L - f);
-    const long double cl = cosd(lat);
-    return {rho * c * cl * cosd(lon), rho * c * cl * sind(lon), rho * s * sl};
+    return {rho * c * cl * co, rho * c * cl * so, rho * s * sl};
 }
 
 }  // namespace
@@ -43,14 +45,14 @@ AzEl SkyAltAz(long double ra, long double dec, long double theta, long double la
     long double H = theta - ra;
     H -= 360.0L * std::trunc(H / 360.0L);
     if (H < 0) H += 360.0L;
-    long double az = std::atan2(-sind(H) * cosd(dec),
+    long double az = fast::ArcTan2(-sind(H) * cosd(dec),
                                 sind(dec) * cosd(latitude) - cosd(H) * cosd(dec) * sind(latitude)) *
                      kRad;
     if (az < 0) az += 360.0L;
     if (az >= 360.0L) az -= 360.0L;
     long double s = sind(dec) * sind(latitude) + cosd(dec) * cosd(H) * cosd(latitude);
     s = std::clamp(s, -1.0L, 1.0L);
-    return {az, std::asin(s) * kRad};
+    return {az, fast::ArcSin(s) * kRad};
 }
 
 GroundStation MakeGroundStation(long double stationLat, long double stationLon) {
@@ -58,24 +60,50 @@ GroundStation MakeGroundStation(long double stationLat, long double stationLon) 
     return {o.x, o.y, o.z, sind(stationLat), cosd(stationLat), sind(stationLon), cosd(stationLon)};
 }
 
-AzEl GroundToPointAzEl(const GroundStation& o, long double targetLat, long double targetLon,
-                       long double targetRadiusKm) {
+namespace {
+// East, north and up components of the direction from the station to a
+// point, and its length.
+struct Topocentric {
+    long double east, north, up, len;
+};
+Topocentric ToTopocentric(const GroundStation& o, long double targetLat, long double targetLon,
+                          long double targetRadiusKm) {
     const Vec3 a = Flattened(targetLat, targetLon, targetRadiusKm);
     const long double dx = a.x - o.x, dy = a.y - o.y, dz = a.z - o.z;
     const long double sp = o.sinLat, cp = o.cosLat;
     const long double sl = o.sinLon, cl = o.cosLon;
-    const long double east = -sl * dx + cl * dy;
-    const long double north = -sp * cl * dx - sp * sl * dy + cp * dz;
-    const long double up = cp * cl * dx + cp * sl * dy + sp * dz;
-    const long double len = std::sqrt(dx * dx + dy * dy + dz * dz);
+    return {-sl * dx + cl * dy, -sp * cl * dx - sp * sl * dy + cp * dz, cp * cl * dx + cp * sl * dy + sp * dz,
+            std::sqrt(dx * dx + dy * dy + dz * dz)};
+}
+}  // namespace
+
+AzEl GroundToPointAzEl(const GroundStation& o, long double targetLat, long double targetLon,
+                       long double targetRadiusKm) {
+    const Topocentric t = ToTopocentric(o, targetLat, targetLon, targetRadiusKm);
     AzEl out;
-    if (len <= 0) return out;
-    out.Elevation = std::asin(std::clamp(up / len, -1.0L, 1.0L)) * kRad;
-    long double az = std::atan2(east, north) * kRad;
+    if (t.len <= 0) return out;
+    out.Elevation = fast::ArcSin(std::clamp(t.up / t.len, -1.0L, 1.0L)) * kRad;
+    long double az = fast::ArcTan2(t.east, t.north) * kRad;
     if (az < 0) az += 360.0L;
     if (az >= 360.0L) az -= 360.0L;
     out.Azimuth = az;
     return out;
+}
+
+SkyPoint ProjectOvalPoint(const GroundStation& o, long double ovalLat, long double ovalLon, double cx, double cy,
+                          double radius, long double& elevation) {
+    const Topocentric t = ToTopocentric(o, ovalLat, ovalLon, kAuroraRadiusKm);
+    // As OvalPointAzEl: a point that is no number stays one, so that the
+    // caller can refuse it.
+    elevation = t.len > 0 ? fast::ArcSin(std::clamp(t.up / t.len, -1.0L, 1.0L)) * kRad : 0.0L;
+    if (elevation < 0) elevation = 0;
+    // The azimuth's sine and cosine straight from the horizontal components
+    // (north at the zenith, as an azimuth of 0 is).
+    const long double h = std::sqrt(t.east * t.east + t.north * t.north);
+    const double sa = h == 0 ? 0.0 : static_cast<double>(t.east / h);
+    const double ca = h == 0 ? 1.0 : static_cast<double>(t.north / h);
+    const double r = radius * (1.0 - static_cast<double>(elevation) / 90.0);
+    return {cx + r * sa, cy - r * ca};
 }
 
 AzEl GroundToPointAzEl(long double stationLat, long double stationLon, long double targetLat,

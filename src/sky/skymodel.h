@@ -58,6 +58,10 @@ GroundStation MakeGroundStation(long double stationLat, long double stationLon);
 AzEl GroundToPointAzEl(const GroundStation& station, long double targetLat, long double targetLon,
                        long double targetRadiusKm);
 AzEl OvalPointAzEl(const GroundStation& station, long double ovalLat, long double ovalLon);
+// ProjectSky of OvalPointAzEl without turning the azimuth into an angle and
+// back; `elevation` receives the (clamped) elevation.
+SkyPoint ProjectOvalPoint(const GroundStation& station, long double ovalLat, long double ovalLon, double cx,
+                          double cy, double radius, long double& elevation);
 
 // The three closed polygons of a 482-point oval list (index lists into
 // the list): the band (407 vertices) and the two noon pieces (41 each).
