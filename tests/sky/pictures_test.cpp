@@ -379,6 +379,45 @@ TEST(OvalIcon, CoverageCountsOnlyTheExactFillColours) {
     EXPECT_NEAR(static_cast<double>(OvalCoverageOf(img)), 150 / (M_PI * 62.5 * 62.5) * 100, 1e-9);
 }
 
+// The hourly coverage leaves out the rim's footprint instead of drawing the
+// rim: it must count exactly the pixels the drawn icon oval keeps, also
+// where the oval runs under the rim (stations under and beside the oval,
+// quiet to severe Kp, both hemispheres).
+TEST(OvalIcon, HourlyCoverageEqualsTheDrawnOvalsCoverage) {
+    const GeomagneticFrame frame;
+    struct Case { double lat, lon, kp; };
+    const Case cases[] = {{69.65, 18.96, 1}, {69.65, 18.96, 5}, {60.2, 24.9, 8}, {64.84, -147.72, 3},
+                          {78.2, 15.6, 2}, {52.5, 13.4, 9}, {-43.0, 147.3, 7}, {-77.8, 166.7, 4}};
+    int touchingRim = 0;
+    for (const Case& c : cases) {
+        for (const OvalModel model : {OvalModel::Starkov, OvalModel::Soraas}) {
+            OvalState ovals;
+            MakeOvals(model, ovals, {c.kp, 40.0, 260.0}, frame);
+            QImage img(250, 250, QImage::Format_ARGB32_Premultiplied);
+            img.fill(Qt::transparent);
+            QPainter p(&img);
+            p.setRenderHint(QPainter::Antialiasing);
+            const bool visible = DrawIconOval(p, c.lat, c.lon, &ovals.NorthOvalPoints, &ovals.SouthOvalPoints);
+            p.end();
+            const long double drawn = visible ? OvalCoverageOf(img) : 0.0L;
+            EXPECT_EQ(IconOvalCoverage(c.lat, c.lon, &ovals.NorthOvalPoints, &ovals.SouthOvalPoints), drawn)
+                << c.lat << " " << c.lon << " Kp " << c.kp;
+            // Rim pixels mixed into an oval colour (opaque, white over green
+            // or red): some cases must have the oval run under the rim.
+            long rimOnOval = 0;
+            for (int y = 0; y < 250; ++y)
+                for (int x = 0; x < 250; ++x) {
+                    const QRgb v = img.pixel(x, y);
+                    const int r = qRed(v), g = qGreen(v), b = qBlue(v);
+                    if (qAlpha(v) != 255) continue;
+                    if ((r == b && g > r && r > 0 && r < 255) || (g == b && r > g && g > 0 && g < 255)) ++rimOnOval;
+                }
+            if (rimOnOval > 0) ++touchingRim;
+        }
+    }
+    EXPECT_GE(touchingRim, 3);
+}
+
 TEST(OvalIcon, TromsoDarkNightKp5) {
     OvalState ovals;
     GeomagneticFrame frame;
