@@ -139,7 +139,9 @@ void BuildGlobeNodes(scene::Scene& s) {
         n->scale = QVector3D(scale, scale, scale);
         n->twoSided = true;
         n->layer = -1;
-        n->material.kind = MaterialKind::Texture;
+        // Drawn first of the blended nodes, over nothing but the black
+        // clear colour and behind everything else.
+        n->material.kind = MaterialKind::Backdrop;
         n->material.diffuse = QColor(0, 0, 0, 0);
         n->material.uOffset = 0.5f;  // texture column 0 is right ascension 0h
         n->visible = shown;

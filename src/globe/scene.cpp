@@ -30,42 +30,54 @@ void main() {
 }
 )";
 
-const char* kFragmentShader = R"(#version 330 core
+// One program per material kind and texture use: KIND and HAS_TEX are
+// defined in front of this text. A software renderer runs every branch of
+// a shader for every fragment, so the kinds must not share one body.
+const char* kFragmentShader = R"(
 in vec3 vWorldPos;
 in vec3 vNormal;
 in vec2 vUv;
-uniform int uKind;
 uniform vec4 uDiffuse;
 uniform vec4 uAmbient;
 uniform sampler2D uTex;
-uniform bool uHasTex;
 uniform float uOffset;
 uniform float uOpacity;
 uniform vec3 uLight;
 out vec4 frag;
 void main() {
-    vec4 base = uHasTex ? texture(uTex, vec2(vUv.x + uOffset, vUv.y)) : uDiffuse;
+#if HAS_TEX
+    vec4 base = texture(uTex, vec2(vUv.x + uOffset, vUv.y));
+#else
+    vec4 base = uDiffuse;
+#endif
+#if KIND == 1 || KIND == 2 || KIND == 4
     vec3 n = normalize(vNormal);
     vec3 l = normalize(uLight - vWorldPos);
     float d = max(dot(n, l), 0.0);
-    if (uKind == 1) {            // lit colour
-        frag = vec4(uDiffuse.rgb * (uAmbient.rgb + vec3(d)), uDiffuse.a * uOpacity);
-    } else if (uKind == 2) {     // lit texture
-        frag = vec4(base.rgb * (uAmbient.rgb + uDiffuse.rgb * d), base.a * uOpacity);
-    } else if (uKind == 4) {     // night lights, added on the dark side
-        // Fades in across the terminator's twilight, not at a hard edge.
-        float night = 1.0 - smoothstep(-0.30, 0.10, dot(n, l));
-        // Only the bright lights: the dim land of the map stays dark. A
-        // blurred level of the map around each light makes it a soft glow.
-        float lum = max(base.r, max(base.g, base.b));
-        vec4 wide = texture(uTex, vec2(vUv.x + uOffset, vUv.y), 2.5);
-        float halo = max(wide.r, max(wide.g, wide.b));
-        vec3 tint = mix(vec3(1.0, 0.92, 0.78), mix(uAmbient.rgb, uDiffuse.rgb, 0.6), 0.45);
-        float light = 1.2 * smoothstep(0.04, 0.45, lum) + 0.7 * smoothstep(0.015, 0.25, halo);
-        frag = vec4(tint * light * night * uOpacity, 1.0);
-    } else {                     // flat colour or plain texture
-        frag = vec4(base.rgb, base.a * uOpacity);
-    }
+#endif
+#if KIND == 1                   // lit colour
+    frag = vec4(uDiffuse.rgb * (uAmbient.rgb + vec3(d)), uDiffuse.a * uOpacity);
+#elif KIND == 2                 // lit texture
+    frag = vec4(base.rgb * (uAmbient.rgb + uDiffuse.rgb * d), base.a * uOpacity);
+#elif KIND == 4                 // night lights, added on the dark side
+    // Fades in across the terminator's twilight, not at a hard edge.
+    float night = 1.0 - smoothstep(-0.30, 0.10, dot(n, l));
+    // The day side adds nothing: its fragments stop before the texture
+    // reads (a software renderer skips blocks with no fragment left).
+    if (night <= 0.0) discard;
+    // Only the bright lights: the dim land of the map stays dark. A
+    // blurred level of the map around each light makes it a soft glow.
+    float lum = max(base.r, max(base.g, base.b));
+    vec4 wide = texture(uTex, vec2(vUv.x + uOffset, vUv.y), 2.5);
+    float halo = max(wide.r, max(wide.g, wide.b));
+    vec3 tint = mix(vec3(1.0, 0.92, 0.78), mix(uAmbient.rgb, uDiffuse.rgb, 0.6), 0.45);
+    float light = 1.2 * smoothstep(0.04, 0.45, lum) + 0.7 * smoothstep(0.015, 0.25, halo);
+    frag = vec4(tint * light * night * uOpacity, 1.0);
+#elif KIND == 5                 // backdrop: the blend over black, done here
+    frag = vec4(base.rgb * (base.a * uOpacity), 1.0);
+#else                           // flat colour or plain texture
+    frag = vec4(base.rgb, base.a * uOpacity);
+#endif
 }
 )";
 
@@ -93,6 +105,7 @@ int KindCode(MaterialKind k) {
     case MaterialKind::LitTexture: return 2;
     case MaterialKind::Texture: return 3;
     case MaterialKind::NightLights: return 4;
+    case MaterialKind::Backdrop: return 5;
     case MaterialKind::Invisible: return 0;
     }
     return 0;
@@ -204,27 +217,13 @@ Scene::~Scene() = default;
 
 bool Scene::initialize(QOpenGLExtraFunctions* gl) {
     gl_ = gl;
-    program_ = new QOpenGLShaderProgram;
-    bool ok = program_->addShaderFromSourceCode(QOpenGLShader::Vertex, kVertexShader) &&
-              program_->addShaderFromSourceCode(QOpenGLShader::Fragment, kFragmentShader) &&
-              program_->link();
     lineProgram_ = new QOpenGLShaderProgram;
-    ok = ok && lineProgram_->addShaderFromSourceCode(QOpenGLShader::Vertex, kLineVertexShader) &&
-         lineProgram_->addShaderFromSourceCode(QOpenGLShader::Fragment, kLineFragmentShader) &&
-         lineProgram_->link();
-    if (ok) {
-        u_.model = program_->uniformLocation("uModel");
-        u_.viewProj = program_->uniformLocation("uViewProj");
-        u_.normalMat = program_->uniformLocation("uNormalMat");
-        u_.kind = program_->uniformLocation("uKind");
-        u_.diffuse = program_->uniformLocation("uDiffuse");
-        u_.ambient = program_->uniformLocation("uAmbient");
-        u_.hasTex = program_->uniformLocation("uHasTex");
-        u_.offset = program_->uniformLocation("uOffset");
-        u_.opacity = program_->uniformLocation("uOpacity");
-        u_.light = program_->uniformLocation("uLight");
-        u_.tex = program_->uniformLocation("uTex");
-    }
+    bool ok = lineProgram_->addShaderFromSourceCode(QOpenGLShader::Vertex, kLineVertexShader) &&
+              lineProgram_->addShaderFromSourceCode(QOpenGLShader::Fragment, kLineFragmentShader) &&
+              lineProgram_->link();
+    // The plain colour variant now, so that a driver without the shading
+    // language fails here; the others on first use.
+    ok = ok && variant(0, false) != nullptr;
     gl_->glGenVertexArrays(1, &lineVao_);
     gl_->glGenBuffers(1, &lineVbo_);
     gl_->glBindVertexArray(lineVao_);
@@ -261,10 +260,57 @@ void Scene::release() {
     spheres_.clear();
     gl_->glDeleteVertexArrays(1, &lineVao_);
     gl_->glDeleteBuffers(1, &lineVbo_);
-    delete program_;
+    for (Variant& v : variants_) {
+        delete v.program;
+        v = Variant{};
+    }
+    current_ = nullptr;
     delete lineProgram_;
-    program_ = lineProgram_ = nullptr;
+    lineProgram_ = nullptr;
     gl_ = nullptr;
+}
+
+Scene::Variant* Scene::variant(int kind, bool hasTex) {
+    Variant& v = variants_[static_cast<std::size_t>(kind * 2 + (hasTex ? 1 : 0))];
+    if (v.program) return &v;
+    if (v.failed || !gl_) return nullptr;
+    auto* p = new QOpenGLShaderProgram;
+    const QByteArray head = QByteArray("#version 330 core\n#define KIND ") + QByteArray::number(kind) +
+                            "\n#define HAS_TEX " + (hasTex ? "1" : "0") + "\n";
+    if (!p->addShaderFromSourceCode(QOpenGLShader::Vertex, kVertexShader) ||
+        !p->addShaderFromSourceCode(QOpenGLShader::Fragment, head + kFragmentShader) || !p->link()) {
+        delete p;
+        v.failed = true;
+        return nullptr;
+    }
+    v.program = p;
+    v.u.model = p->uniformLocation("uModel");
+    v.u.viewProj = p->uniformLocation("uViewProj");
+    v.u.normalMat = p->uniformLocation("uNormalMat");
+    v.u.diffuse = p->uniformLocation("uDiffuse");
+    v.u.ambient = p->uniformLocation("uAmbient");
+    v.u.offset = p->uniformLocation("uOffset");
+    v.u.opacity = p->uniformLocation("uOpacity");
+    v.u.light = p->uniformLocation("uLight");
+    v.u.tex = p->uniformLocation("uTex");
+    return &v;
+}
+
+Scene::Variant* Scene::bindVariant(int kind, bool hasTex) {
+    Variant* v = variant(kind, hasTex);
+    if (!v) return nullptr;
+    if (current_ != v) {
+        v->program->bind();
+        current_ = v;
+    }
+    if (v->frame != frame_) {
+        // Uniforms of the whole frame, once per program and frame.
+        v->program->setUniformValue(v->u.tex, 0);
+        v->program->setUniformValue(v->u.viewProj, frameViewProj_);
+        v->program->setUniformValue(v->u.light, lightPosition);
+        v->frame = frame_;
+    }
+    return v;
 }
 
 const Scene::SphereBuffers& Scene::sphereBuffers(int slices, int stacks) {
@@ -330,8 +376,11 @@ void Scene::uploadTexture(Material& m) {
     gl_->glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     gl_->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, img.width(), img.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
                       img.constBits());
-    gl_->glGenerateMipmap(GL_TEXTURE_2D);
-    gl_->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    // A backdrop surrounds the camera and is always seen magnified (a few
+    // pixels per texel at any field of view): no mipmaps to make or sample.
+    const bool mipmaps = m.kind != MaterialKind::Backdrop;
+    if (mipmaps) gl_->glGenerateMipmap(GL_TEXTURE_2D);
+    gl_->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mipmaps ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
     gl_->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     gl_->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
     gl_->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
@@ -359,15 +408,16 @@ void Scene::drawItem(const Item& it, const QMatrix4x4& viewProj) {
     }
     const bool hasTex = m.tex != 0 && m.kind != MaterialKind::Color && m.kind != MaterialKind::LitColor;
 
-    (void)viewProj;  // set once per frame
-    program_->setUniformValue(u_.model, it.world);
-    program_->setUniformValue(u_.normalMat, it.world.normalMatrix());
-    program_->setUniformValue(u_.kind, KindCode(m.kind));
-    program_->setUniformValue(u_.diffuse, ColorVec(m.diffuse));
-    program_->setUniformValue(u_.ambient, ColorVec(m.ambient));
-    program_->setUniformValue(u_.hasTex, hasTex);
-    program_->setUniformValue(u_.offset, m.uOffset);
-    program_->setUniformValue(u_.opacity, it.opacity);
+    (void)viewProj;  // set once per frame and program
+    Variant* v = bindVariant(KindCode(m.kind), hasTex);
+    if (!v) return;
+    QOpenGLShaderProgram* program = v->program;
+    program->setUniformValue(v->u.model, it.world);
+    program->setUniformValue(v->u.normalMat, it.world.normalMatrix());
+    program->setUniformValue(v->u.diffuse, ColorVec(m.diffuse));
+    program->setUniformValue(v->u.ambient, ColorVec(m.ambient));
+    program->setUniformValue(v->u.offset, m.uOffset);
+    program->setUniformValue(v->u.opacity, it.opacity);
     const unsigned tex = hasTex ? m.tex : 0;
     if (state_.tex != tex) {
         gl_->glBindTexture(GL_TEXTURE_2D, tex);
@@ -386,6 +436,14 @@ void Scene::drawItem(const Item& it, const QMatrix4x4& viewProj) {
         else
             gl_->glDisable(GL_CULL_FACE);
         state_.cull = cull;
+    }
+    const int blend = m.kind == MaterialKind::Backdrop ? 0 : 1;
+    if (state_.blend != blend) {
+        if (blend)
+            gl_->glEnable(GL_BLEND);
+        else
+            gl_->glDisable(GL_BLEND);
+        state_.blend = blend;
     }
     const int additive = m.kind == MaterialKind::NightLights ? 1 : 0;
     if (state_.additive != additive) {
@@ -429,7 +487,7 @@ void Scene::drawLines(const QMatrix4x4& mvp, const LineList& lines) {
     gl_->glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(buf.size() * sizeof(float)), buf.data(), GL_STREAM_DRAW);
     gl_->glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(lines.size() * 2));
     gl_->glBindVertexArray(0);
-    program_->bind();
+    current_ = nullptr;  // the next node binds its program again
 }
 
 void Scene::render(const Camera& cam, int widthPx, int heightPx) {
@@ -464,15 +522,14 @@ void Scene::render(const Camera& cam, int widthPx, int heightPx) {
     collect(*root_, QMatrix4x4(), 1.0f, items);
     for (Item& it : items) it.depth = (it.world.map(QVector3D()) - cam.eye).length();
 
-    program_->bind();
-    program_->setUniformValue(u_.tex, 0);
-    program_->setUniformValue(u_.viewProj, viewProj);
-    program_->setUniformValue(u_.light, lightPosition);
+    ++frame_;
+    frameViewProj_ = viewProj;
+    current_ = nullptr;
     gl_->glActiveTexture(GL_TEXTURE0);
     gl_->glBindTexture(GL_TEXTURE_2D, 0);
     gl_->glDisable(GL_CULL_FACE);
     gl_->glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    state_ = DrawState{1, 0, 0, 0};
+    state_ = DrawState{1, 0, 0, 1, 0};
     for (const Item& it : items)
         if (OpaquePass(*it.node, it.opacity)) drawItem(it, viewProj);
 
@@ -497,8 +554,10 @@ void Scene::render(const Camera& cam, int widthPx, int heightPx) {
 
     gl_->glDepthMask(GL_TRUE);
     gl_->glDisable(GL_CULL_FACE);
+    gl_->glEnable(GL_BLEND);
     gl_->glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    program_->release();
+    if (current_) current_->program->release();
+    current_ = nullptr;
 }
 
 std::optional<QPointF> Scene::project(const Camera& cam, int widthPx, int heightPx,

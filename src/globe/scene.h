@@ -18,6 +18,7 @@
 #include <QString>
 #include <QVector3D>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -37,6 +38,8 @@ enum class MaterialKind {
     Texture,      // texture as it is
     NightLights,  // texture added on the side turned away from the light
     Invisible,    // not drawn (click spheres)
+    Backdrop,     // texture over the black clear colour, drawn without blending
+                  // (the same picture as Texture there, for less work per pixel)
 };
 
 struct Material {
@@ -184,21 +187,33 @@ private:
 
     std::unique_ptr<SceneNode> root_;
     QOpenGLExtraFunctions* gl_ = nullptr;
-    QOpenGLShaderProgram* program_ = nullptr;
     QOpenGLShaderProgram* lineProgram_ = nullptr;
     std::map<std::pair<int, int>, SphereBuffers> spheres_;
     unsigned lineVao_ = 0, lineVbo_ = 0;
     std::map<QString, LineList> lastLines_;
 
-    // Uniform locations of program_, looked up once.
+    // The node programs: one per material kind (0..5) and texture use,
+    // built on first use, with their uniform locations.
     struct Uniforms {
-        int model = -1, viewProj = -1, normalMat = -1, kind = -1, diffuse = -1, ambient = -1, hasTex = -1,
-            offset = -1, opacity = -1, light = -1, tex = -1;
-    } u_;
+        int model = -1, viewProj = -1, normalMat = -1, diffuse = -1, ambient = -1, offset = -1, opacity = -1,
+            light = -1, tex = -1;
+    };
+    struct Variant {
+        QOpenGLShaderProgram* program = nullptr;
+        Uniforms u;
+        bool failed = false;
+        unsigned frame = 0;  // the frame whose per-frame uniforms it holds
+    };
+    Variant* variant(int kind, bool hasTex);
+    Variant* bindVariant(int kind, bool hasTex);
+    std::array<Variant, 12> variants_;
+    Variant* current_ = nullptr;
+    unsigned frame_ = 0;
+    QMatrix4x4 frameViewProj_;
     // GL state as last set within a frame, so that unchanged state is not
     // sent again for every node.
     struct DrawState {
-        int depthMask = -1, cull = -1, additive = -1;
+        int depthMask = -1, cull = -1, additive = -1, blend = -1;
         unsigned tex = ~0u;
     } state_;
     std::vector<float> lineBuf_;  // reused for every line set
