@@ -45,6 +45,7 @@
 #include "app/spaceweathersource.h"
 #include "app/notifier.h"
 #include "app/tonightcontroller.h"
+#include "app/tonightview.h"
 #include "common/keyvaluefile.h"
 #include "spaceweather/tonightstrip.h"
 #include "app/kpgaugewidget.h"
@@ -274,7 +275,8 @@ MainWindow::MainWindow(TickEngine::Clock clock, QWidget* parent)
         const QVector3D eye = gv->CurrentCamera().eye;
         auto project = [this, gv, centre, earthRadius, eye](const sat::ScenePosition& p) {
             sat::ProjectedStar s;
-            const QVector3D world = EarthFrameToSky(p.X, p.Y, p.Z, RocketLayer::kAsterRadius);
+            const QVector3D world = gv->EarthFrameToSky(QVector3D(float(p.X), float(p.Y), float(p.Z)),
+                                                        float(RocketLayer::kAsterRadius));
             const auto px = gv->ProjectToPixels(world);
             if (!px || HiddenBehindSphere(eye, world, centre, earthRadius)) {
                 s.Depth = 1;
@@ -1338,42 +1340,18 @@ void MainWindow::UpdateTrackLines() {
     gv->SetLineSet("rocket", rockets_->GlobeLines());
 }
 
-QVector3D MainWindow::EarthFrameToSky(long double x, long double y, long double z, long double radius) const {
-    // A direction in the Earth's own frame, turned with the Earth into the
-    // scene and put on a sphere of `radius` around the scene's origin.
-    scene::SceneNode* earth = globe_->globeView()->Scene().find("SphereEarth");
-    const QMatrix4x4 m = earth->worldMatrix();
-    const QVector3D origin = m.map(QVector3D());
-    return (m.map(QVector3D(float(x), float(y), float(z))) - origin).normalized() * float(radius);
-}
-
 void MainWindow::PushStarSelection() {
     GlobeView* gv = globe_->globeView();
-    const sat::TLidar& lidar = rockets_->LIDAR;
+    const float r = float(RocketLayer::kAsterRadius);
     std::vector<std::vector<QVector3D>> figure;
-    const int f = catalogue_.SelectedFigure;
-    if (f >= 0 && f < static_cast<int>(catalogue_.FigureList.size())) {
-        // The figure's polylines just inside the figure sphere; a separator
-        // ends a polyline.
-        const long double r = RocketLayer::kAsterRadius - 1.0L;
-        std::vector<QVector3D> line;
-        auto flush = [&] {
-            if (line.size() > 1) figure.push_back(std::move(line));
-            line.clear();
-        };
-        for (const AST_DATA& d : catalogue_.FigureList[static_cast<std::size_t>(f)].Data) {
-            if (d.HD == 0) {
-                flush();
-                continue;
-            }
-            if (!d.Found) continue;
-            const sat::ScenePoint p = sat::GeoToScene(static_cast<long double>(d.DEC) / 100000.0L,
-                                                      WrapAngle(static_cast<long double>(d.RA) / 100000.0L - sky_.GST, 360.0L), r);
-            line.push_back(EarthFrameToSky(p.X, p.Y, p.Z, r));
-        }
-        flush();
+    for (const auto& line : RocketLayer::SelectedFigureLines(catalogue_, sky_.GST)) {
+        std::vector<QVector3D>& out = figure.emplace_back();
+        for (const sat::ScenePoint& p : line)
+            out.push_back(gv->EarthFrameToSky(QVector3D(float(p.X), float(p.Y), float(p.Z)), r - 1));
     }
-    gv->SetStarSelection(EarthFrameToSky(lidar.X, lidar.Y, lidar.Z, RocketLayer::kAsterRadius), std::move(figure));
+    const sat::TLidar& lidar = rockets_->LIDAR;
+    gv->SetStarSelection(gv->EarthFrameToSky(QVector3D(float(lidar.X), float(lidar.Y), float(lidar.Z)), r),
+                         std::move(figure));
 }
 
 void MainWindow::PushSatelliteIcons() {
@@ -1635,21 +1613,15 @@ void MainWindow::SetNotifier(std::unique_ptr<Notifier> notifier) {
 }
 
 void MainWindow::ConnectTonight() {
-    const int threshold = tonight_->Threshold() ? static_cast<int>(std::lround(*tonight_->Threshold())) : 0;
-    settings_->tonightThreshold()->setValue(threshold);
-    connect(settings_->tonightThreshold(), &QSpinBox::valueChanged, this, [this](int v) {
-        tonight_->SetThreshold(v > 0 ? std::optional<double>(v) : std::nullopt);
-    });
-    connect(settings_->showNowcast(), &QCheckBox::toggled, this, [this](bool on) {
-        if (on) {
-            paxtonFade_.ShowPaxtonChange(true);
-            tonight_->FetchNowcast();
-        }
+    tonightView_ = new TonightView(*tonight_, *forecast_, *settings_, {globe_, sky_tab_},
+                                   [this] { return engine_.State().ClockTime; }, this);
+    connect(tonightView_, &TonightView::nowcastToggled, this, [this](bool on) {
+        if (on) paxtonFade_.ShowPaxtonChange(true);
         engine_.RequestHeavyRefresh();
     });
-    connect(tonight_, &TonightController::timelineChanged, this, &MainWindow::ShowTonight);
+    connect(tonightView_, &TonightView::hourChosen, this,
+            [this](TDateTime t) { ChooseForecastTime(Find3DKpIndex(kp_.Forecast, t), t); });
     connect(tonight_, &TonightController::nowcastChanged, this, [this] {
-        ShowTonight();
         if (settings_->showNowcast()->isChecked()) ShootPaxtonIfEnabled();
     });
     connect(tonight_, &TonightController::message, this, &MainWindow::ShowStatus);
@@ -1659,7 +1631,6 @@ void MainWindow::ConnectTonight() {
         activateWindow();
         if (tabs_->isTabEnabled(kTabForecast)) tabs_->setCurrentIndex(kTabForecast);
     });
-    connect(forecast_->tonightStrip(), &PictureView::pressed, this, &MainWindow::TonightStripMouseDown);
 }
 
 void MainWindow::FeedTonight() {
@@ -1674,36 +1645,6 @@ void MainWindow::FeedTonight() {
     in.Frame = frame_;
     tonight_->SetInputs(in);
     tonight_->OnTick();
-}
-
-void MainWindow::ShowTonight() {
-    const std::vector<TonightHour>& hours = tonight_->Hours();
-    TonightStripInput strip;
-    strip.Hours = hours;
-    strip.LocalOffsetSeconds = QDateTime::currentDateTime().offsetFromUtc();
-    strip.CloudsShown = tonight_->CloudsKnown();
-    const TDateTime chosen = engine_.State().ClockTime;
-    for (std::size_t i = 0; i < hours.size(); ++i)
-        if (chosen >= hours[i].Time && chosen < hours[i].Time + 1.0 / 24) strip.ChosenHour = static_cast<int>(i);
-    forecast_->tonightStrip()->setPicture(MakeTonightStrip(strip));
-    const QString line = tonight_->SummaryLine();
-    for (ViewTab* t : {static_cast<ViewTab*>(globe_), static_cast<ViewTab*>(sky_tab_)}) {
-        t->tonightText()->setText(line);
-        t->tonightText()->setToolTip(tonight_->CloudsKnown() ? "Clouds: MET Norway (CC BY 4.0)" : QString());
-        t->tonightText()->setVisible(!line.isEmpty());
-        t->relayout();
-    }
-}
-
-void MainWindow::TonightStripMouseDown(double x, double y, double w, double h) {
-    const QImage& pic = forecast_->tonightStrip()->picture();
-    if (pic.isNull() || w <= 0 || h <= 0) return;
-    const int i = TonightStripHourAt(x / w * pic.width(), y / h * pic.height(),
-                                     static_cast<int>(tonight_->Hours().size()));
-    if (i < 0) return;
-    const TDateTime t = tonight_->Hours()[static_cast<std::size_t>(i)].Time;
-    ChooseForecastTime(Find3DKpIndex(kp_.Forecast, t), t);
-    ShowTonight();
 }
 
 }  // namespace velmora

@@ -48,6 +48,7 @@ class Selection;
 struct SelectionState;
 class Notifier;
 class TonightController;
+class TonightView;
 namespace sat {
 struct SatellitePass;
 }
@@ -181,8 +182,6 @@ public:
     void ChooseForecastTime(int slot, TDateTime t);
     // Tonight: the strip, the line on the globe and the sky, the click on an hour.
     void ConnectTonight();
-    void ShowTonight();
-    void TonightStripMouseDown(double x, double y, double w, double h);
     void FeedTonight();
 
     // Alerts.
@@ -210,7 +209,6 @@ private:
     void PushSatelliteIcons();
     // The picked star's beam and figure, placed for the current sidereal time.
     void PushStarSelection();
-    QVector3D EarthFrameToSky(long double x, long double y, long double z, long double radius) const;
     void ConnectSkyViews();
     // Shows the selection in every view and keeps it for the settings file.
     void ApplySelection(const SelectionState& s);
@@ -250,6 +248,7 @@ private:
     SpaceWeatherSource* spaceWeather_;
     std::unique_ptr<Notifier> notifier_;
     TonightController* tonight_ = nullptr;
+    TonightView* tonightView_ = nullptr;
     bool alertsDisabled_ = false;
 
     TStation stations_;

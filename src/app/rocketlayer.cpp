@@ -7,6 +7,7 @@
 #include <QFile>
 
 #include "app/datafolder.h"
+#include "astro/timescales.h"
 
 namespace velmora {
 
@@ -78,6 +79,30 @@ scene::LineList RocketLayer::GlobeLines() const {
                        QVector3D(float(l.To.X), float(l.To.Y), float(l.To.Z)), QColor::fromRgba(l.Color),
                        float(l.Opacity)});
     return out;
+}
+
+std::vector<std::vector<sat::ScenePoint>> RocketLayer::SelectedFigureLines(const SkyCatalogue& cat,
+                                                                          long double gstDeg) {
+    std::vector<std::vector<sat::ScenePoint>> figure;
+    const int f = cat.SelectedFigure;
+    if (f < 0 || f >= static_cast<int>(cat.FigureList.size())) return figure;
+    const long double r = kAsterRadius - 1.0L;
+    std::vector<sat::ScenePoint> line;
+    auto flush = [&] {
+        if (line.size() > 1) figure.push_back(std::move(line));
+        line.clear();
+    };
+    for (const AST_DATA& d : cat.FigureList[static_cast<std::size_t>(f)].Data) {
+        if (d.HD == 0) {
+            flush();
+            continue;
+        }
+        if (!d.Found) continue;
+        line.push_back(sat::GeoToScene(static_cast<long double>(d.DEC) / 100000.0L,
+                                       WrapAngle(static_cast<long double>(d.RA) / 100000.0L - gstDeg, 360.0L), r));
+    }
+    flush();
+    return figure;
 }
 
 }  // namespace velmora

@@ -8,12 +8,14 @@
 #include <QObject>
 #include <QString>
 #include <functional>
+#include <vector>
 
 #include "astro/bodies.h"
 #include "astro/stars.h"
 #include "satellites/lidar.h"
 #include "globe/scene.h"
 #include "satellites/rockets.h"
+#include "satellites/scenepoint.h"
 
 class QCheckBox;
 class QComboBox;
@@ -52,6 +54,13 @@ public:
     // empty when nothing was re-aimed.
     QString RefreshBeams(int selectedObjectKind, const SkyCatalogue& cat, std::int64_t selectedStarHD,
                          bool asterShown, const Ephemeris& eph, int selectedBody, long double gstDeg);
+
+    // The selected constellation figure of `cat` as polylines just inside
+    // the figure sphere, in the Earth's own frame at sidereal angle
+    // `gstDeg` (a separator in the figure ends a polyline); empty without
+    // a selected figure.
+    static std::vector<std::vector<sat::ScenePoint>> SelectedFigureLines(const SkyCatalogue& cat,
+                                                                         long double gstDeg);
 
     // The star pick of a click on the globe at viewport position (x, y),
     // while the constellation sphere is shown. `project` maps a point on

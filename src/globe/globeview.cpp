@@ -341,6 +341,12 @@ void GlobeView::SetStarSelection(std::optional<QVector3D> lidar, std::vector<std
     update();
 }
 
+QVector3D GlobeView::EarthFrameToSky(const QVector3D& direction, float radius) {
+    const QMatrix4x4 m = scene_.find("SphereEarth")->worldMatrix();
+    const QVector3D origin = m.map(QVector3D());
+    return (m.map(direction) - origin).normalized() * radius;
+}
+
 void GlobeView::SetLineSet(const QString& key, scene::LineList lines) {
     lineSets_[key] = std::move(lines);
     update();

@@ -106,6 +106,9 @@ public:
     // A picked star and its constellation figure (world positions), drawn
     // as a red beam and yellow polylines while the figure sphere shows.
     void SetStarSelection(std::optional<QVector3D> lidar, std::vector<std::vector<QVector3D>> figure);
+    // A direction in the Earth's own frame, turned with the Earth into the
+    // scene and put on a sphere of `radius` around the scene's origin.
+    QVector3D EarthFrameToSky(const QVector3D& direction, float radius);
     // The application's selection (kind 1 star, 2 body, 3 satellite, -1
     // none): which beam is drawn.
     void SetSelection(int kind, int body);

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTest>
 #include <QToolButton>
 
 #include "app/mainwindow.h"
@@ -149,8 +150,10 @@ TEST_F(TonightWindowTest, StripLineNowcastCloudsAndOneNotification) {
     tabs->setCurrentIndex(kTabForecast);
     Pump(100);
     const QRectF r = strip->pictureRect();
-    w.TonightStripMouseDown(double(cell.x()) / pic.width() * r.width(), double(cell.y()) / pic.height() * r.height(),
-                            r.width(), r.height());
+    const QPoint at = (r.topLeft() + QPointF(double(cell.x()) / pic.width() * r.width(),
+                                             double(cell.y()) / pic.height() * r.height()))
+                          .toPoint();
+    QTest::mouseClick(strip, Qt::LeftButton, {}, at);
     EXPECT_EQ(w.Engine().State().ChosenTime, t.Hours()[best].Time);
     EXPECT_EQ(w.Engine().State().TimeMode, 3);
     Pump(100);

@@ -1,0 +1,67 @@
+#include "app/tonightview.h"
+
+#include <QCheckBox>
+#include <QDateTime>
+#include <QLabel>
+#include <QSpinBox>
+#include <cmath>
+
+#include "app/tabs.h"
+#include "app/tonightcontroller.h"
+#include "app/viewtab.h"
+#include "spaceweather/tonightstrip.h"
+
+namespace velmora {
+
+TonightView::TonightView(TonightController& tonight, ForecastTab& forecast, SettingsTab& settings,
+                         std::vector<ViewTab*> lineTabs, ChosenTime chosen, QObject* parent)
+    : QObject(parent),
+      tonight_(tonight),
+      forecast_(forecast),
+      settings_(settings),
+      lineTabs_(std::move(lineTabs)),
+      chosen_(std::move(chosen)) {
+    const int threshold = tonight_.Threshold() ? static_cast<int>(std::lround(*tonight_.Threshold())) : 0;
+    settings_.tonightThreshold()->setValue(threshold);
+    connect(settings_.tonightThreshold(), &QSpinBox::valueChanged, this, [this](int v) {
+        tonight_.SetThreshold(v > 0 ? std::optional<double>(v) : std::nullopt);
+    });
+    connect(settings_.showNowcast(), &QCheckBox::toggled, this, [this](bool on) {
+        emit nowcastToggled(on);
+        if (on) tonight_.FetchNowcast();
+    });
+    connect(&tonight_, &TonightController::timelineChanged, this, &TonightView::Show);
+    connect(&tonight_, &TonightController::nowcastChanged, this, &TonightView::Show);
+    connect(forecast_.tonightStrip(), &PictureView::pressed, this, &TonightView::StripPressed);
+}
+
+void TonightView::Show() {
+    const std::vector<TonightHour>& hours = tonight_.Hours();
+    TonightStripInput strip;
+    strip.Hours = hours;
+    strip.LocalOffsetSeconds = QDateTime::currentDateTime().offsetFromUtc();
+    strip.CloudsShown = tonight_.CloudsKnown();
+    const TDateTime chosen = chosen_();
+    for (std::size_t i = 0; i < hours.size(); ++i)
+        if (chosen >= hours[i].Time && chosen < hours[i].Time + 1.0 / 24) strip.ChosenHour = static_cast<int>(i);
+    forecast_.tonightStrip()->setPicture(MakeTonightStrip(strip));
+    const QString line = tonight_.SummaryLine();
+    for (ViewTab* t : lineTabs_) {
+        t->tonightText()->setText(line);
+        t->tonightText()->setToolTip(tonight_.CloudsKnown() ? "Clouds: MET Norway (CC BY 4.0)" : QString());
+        t->tonightText()->setVisible(!line.isEmpty());
+        t->relayout();
+    }
+}
+
+void TonightView::StripPressed(double x, double y, double w, double h) {
+    const QImage& pic = forecast_.tonightStrip()->picture();
+    if (pic.isNull() || w <= 0 || h <= 0) return;
+    const int i = TonightStripHourAt(x / w * pic.width(), y / h * pic.height(),
+                                     static_cast<int>(tonight_.Hours().size()));
+    if (i < 0) return;
+    emit hourChosen(tonight_.Hours()[static_cast<std::size_t>(i)].Time);
+    Show();
+}
+
+}  // namespace velmora

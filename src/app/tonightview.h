@@ -1,0 +1,48 @@
+#pragma once
+// What the window shows of tonight: the hourly strip under the forecast
+// plot, the one-line summary on the globe and sky tabs, and the settings
+// page's threshold and nowcast controls. It reads the controller and the
+// chosen time; a click on a strip cell and the nowcast switch go back to
+// the window as signals, since they move the shared time and the globe.
+
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <vector>
+
+#include "common/datetime.h"
+
+namespace velmora {
+
+class ForecastTab;
+class SettingsTab;
+class TonightController;
+class ViewTab;
+
+class TonightView : public QObject {
+    Q_OBJECT
+public:
+    using ChosenTime = std::function<TDateTime()>;
+    TonightView(TonightController& tonight, ForecastTab& forecast, SettingsTab& settings,
+                std::vector<ViewTab*> lineTabs, ChosenTime chosen, QObject* parent = nullptr);
+
+    // Redraws the strip (with the chosen hour outlined) and the summary lines.
+    void Show();
+
+signals:
+    // A strip cell was clicked: the hour's start.
+    void hourChosen(TDateTime t);
+    // The settings page's nowcast switch.
+    void nowcastToggled(bool on);
+
+private:
+    void StripPressed(double x, double y, double w, double h);
+
+    TonightController& tonight_;
+    ForecastTab& forecast_;
+    SettingsTab& settings_;
+    std::vector<ViewTab*> lineTabs_;
+    ChosenTime chosen_;
+};
+
+}  // namespace velmora
