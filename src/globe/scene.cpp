@@ -45,7 +45,9 @@ uniform float uOpacity;
 uniform vec3 uLight;
 out vec4 frag;
 void main() {
-#if HAS_TEX
+#if KIND == 4
+    // Night lights read their texture only where it is night (below).
+#elif HAS_TEX
     vec4 base = texture(uTex, vec2(vUv.x + uOffset, vUv.y));
 #else
     vec4 base = uDiffuse;
@@ -65,6 +67,11 @@ void main() {
     // The day side adds nothing: its fragments stop before the texture
     // reads (a software renderer skips blocks with no fragment left).
     if (night <= 0.0) discard;
+#if HAS_TEX
+    vec4 base = texture(uTex, vec2(vUv.x + uOffset, vUv.y));
+#else
+    vec4 base = uDiffuse;
+#endif
     // Only the bright lights: the dim land of the map stays dark. A
     // blurred level of the map around each light makes it a soft glow.
     float lum = max(base.r, max(base.g, base.b));
@@ -97,6 +104,19 @@ in vec4 vColor;
 out vec4 frag;
 void main() { frag = vColor; }
 )";
+
+// The largest of red, green and blue of every pixel, as an 8-bit image
+// (rows padded to four bytes, as QImage keeps them).
+QImage BrightestChannel(const QImage& src) {
+    const QImage rgb = src.convertToFormat(QImage::Format_RGB32);
+    QImage out(rgb.size(), QImage::Format_Grayscale8);
+    for (int y = 0; y < rgb.height(); ++y) {
+        const QRgb* in = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+        uchar* o = out.scanLine(y);
+        for (int x = 0; x < rgb.width(); ++x) o[x] = uchar(std::max({qRed(in[x]), qGreen(in[x]), qBlue(in[x])}));
+    }
+    return out;
+}
 
 int KindCode(MaterialKind k) {
     switch (k) {
@@ -368,14 +388,22 @@ void Scene::uploadMesh(SceneNode& n) {
 
 void Scene::uploadTexture(Material& m) {
     if (!m.tex) gl_->glGenTextures(1, &m.tex);
-    QImage img = m.image.convertToFormat(QImage::Format_RGBA8888);
+    // Night lights use only the brightest channel of each texel: one byte a
+    // texel instead of four (the red channel of the texture; green and
+    // blue read as 0, so the shader's largest channel is still that value).
+    const bool oneChannel = m.kind == MaterialKind::NightLights;
+    QImage img = oneChannel ? BrightestChannel(m.image) : m.image.convertToFormat(QImage::Format_RGBA8888);
     if (m.source) m.image = QImage();  // only the converted copy is needed now
     gl_->glActiveTexture(GL_TEXTURE0);
     gl_->glBindTexture(GL_TEXTURE_2D, m.tex);
     state_.tex = m.tex;
     gl_->glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    gl_->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, img.width(), img.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                      img.constBits());
+    if (oneChannel)
+        gl_->glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, img.width(), img.height(), 0, GL_RED, GL_UNSIGNED_BYTE,
+                          img.constBits());
+    else
+        gl_->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, img.width(), img.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                          img.constBits());
     // A backdrop surrounds the camera and is always seen magnified (a few
     // pixels per texel at any field of view): no mipmaps to make or sample.
     const bool mipmaps = m.kind != MaterialKind::Backdrop;
