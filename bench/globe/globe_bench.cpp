@@ -85,8 +85,15 @@ void BM_GlobeFrame1280x800(benchmark::State& state) {
     }
 }
 // The software renderer draws on its own threads: the wall-clock time is
-// the frame time (the CPU column counts only this thread).
-BENCHMARK(BM_GlobeFrame1280x800)->Unit(benchmark::kMillisecond)->Iterations(40)->UseRealTime();
+// the frame time (the CPU column counts only this thread). Five runs of 40
+// frames, reported by their median: on a shared machine single runs
+// scatter by a third.
+BENCHMARK(BM_GlobeFrame1280x800)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(40)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->UseRealTime();
 
 void BM_OvalMeshesStarkov(benchmark::State& state) {
     OvalState st;
