@@ -53,15 +53,14 @@ private:
 class DBusNotifier : public QObject, public Notifier {
     Q_OBJECT
 public:
-    DBusNotifier() {
-        QDBusConnection::sessionBus().connect("org.freedesktop.Notifications", "/org/freedesktop/Notifications",
-                                              "org.freedesktop.Notifications", "ActionInvoked", this,
-                                              SLOT(onAction(uint, QString)));
+    explicit DBusNotifier(QDBusConnection bus) : bus_(std::move(bus)) {
+        bus_.connect("org.freedesktop.Notifications", "/org/freedesktop/Notifications",
+                     "org.freedesktop.Notifications", "ActionInvoked", this, SLOT(onAction(uint, QString)));
     }
     void Notify(const QString& title, const QString& text, std::function<void()> onClick) override {
         LogLine("notify", title + ": " + text);
         QDBusInterface iface("org.freedesktop.Notifications", "/org/freedesktop/Notifications",
-                             "org.freedesktop.Notifications", QDBusConnection::sessionBus());
+                             "org.freedesktop.Notifications", bus_);
         if (!iface.isValid()) return;
         const QDBusReply<uint> id = iface.call("Notify", "Velmora", uint(0), "velmora", title, text,
                                                QStringList{"default", "Show"}, QVariantMap{}, int(15000));
@@ -76,6 +75,7 @@ private slots:
     }
 
 private:
+    QDBusConnection bus_;
     std::map<uint, std::function<void()>> actions_;
 };
 
@@ -87,9 +87,13 @@ std::unique_ptr<Notifier> MakeDesktopNotifier(QObject* parent) {
     if (QSystemTrayIcon::isSystemTrayAvailable() && QSystemTrayIcon::supportsMessages())
         n = std::make_unique<TrayNotifier>();
     else
-        n = std::make_unique<DBusNotifier>();
+        n = std::make_unique<DBusNotifier>(QDBusConnection::sessionBus());
     if (parent) n->moveToThread(parent->thread());
     return std::unique_ptr<Notifier>(dynamic_cast<Notifier*>(n.release()));
+}
+
+std::unique_ptr<Notifier> MakeDBusNotifier(const QString& busAddress) {
+    return std::make_unique<DBusNotifier>(QDBusConnection::connectToBus(busAddress, "velmora-notifier"));
 }
 
 }  // namespace velmora

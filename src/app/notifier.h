@@ -23,6 +23,9 @@ public:
 // bus); without either the message goes nowhere but the activity log.
 // The caller owns it; `parent` only gives it its thread.
 std::unique_ptr<Notifier> MakeDesktopNotifier(QObject* parent);
+// The notification service's road alone, on the bus at `busAddress`
+// (a private bus in tests).
+std::unique_ptr<Notifier> MakeDBusNotifier(const QString& busAddress);
 
 // Keeps every notification, for tests and for the activity log.
 class RecordingNotifier : public Notifier {
