@@ -183,6 +183,7 @@ MainWindow::MainWindow(TickEngine::Clock clock, QWidget* parent)
     notifier_ = MakeDesktopNotifier(this);
     tonight_ = new TonightController(*client_, hosts_, *notifier_, DataFolder() + "/" + kWindowStateFileName,
                                      [this] { return engine_.Now(); }, this);
+    engine_.Register(tonight_);
     ConnectTonight();
     satellites_ = new SatellitePanel(*client_, DataFolder(), [this] { return engine_.Now(); });
     selection_ = new Selection(this);
@@ -1644,7 +1645,6 @@ void MainWindow::FeedTonight() {
     in.Model = settings_->ovalModel()->currentIndex() == 1 ? OvalModel::Soraas : OvalModel::Starkov;
     in.Frame = frame_;
     tonight_->SetInputs(in);
-    tonight_->OnTick();
 }
 
 }  // namespace velmora

@@ -45,9 +45,11 @@ void TickEngine::Step(TickHooks& h) {
 
     if (s.RefreshCounter > 14) {
         h.HeavyRefresh();
+        for (TickParticipant* p : participants_) p->OnHeavyRefresh(s.ClockTime);
         s.RefreshCounter = 0;
     }
     h.EveryTickViews();
+    for (TickParticipant* p : participants_) p->OnTick(s.ClockTime);
     ++s.RefreshCounter;
 
     h.ExpireMessages();

@@ -6,6 +6,7 @@
 // can be stepped in a test with an injected clock and no window.
 
 #include <functional>
+#include <vector>
 
 #include "common/datetime.h"
 
@@ -47,6 +48,17 @@ public:
     virtual void SnapshotStep() = 0;
 };
 
+// A capability that runs with the clock (a data source, the night
+// timeline, ...): registered with the engine once, then called on every
+// tick and every heavy refresh after the window's own steps, in the order
+// of registration. The window does not call into it.
+class TickParticipant {
+public:
+    virtual ~TickParticipant() = default;
+    virtual void OnTick(TDateTime clockTime) { (void)clockTime; }
+    virtual void OnHeavyRefresh(TDateTime clockTime) { (void)clockTime; }
+};
+
 class TickEngine {
 public:
     using Clock = std::function<TDateTime()>;  // the real clock in UT
@@ -64,9 +76,13 @@ public:
     // next tick this way.
     void RequestHeavyRefresh() { state_.RefreshCounter = 15; }
 
+    // Adds a participant (not owned; it must outlive the engine's ticks).
+    void Register(TickParticipant* p) { participants_.push_back(p); }
+
 private:
     Clock clock_;
     ClockState state_;
+    std::vector<TickParticipant*> participants_;
 };
 
 }  // namespace velmora

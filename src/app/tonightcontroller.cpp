@@ -146,7 +146,7 @@ void TonightController::SaveState() {
         emit message("Cannot save the tonight options: " + QString::fromStdString(error));
 }
 
-void TonightController::OnTick() {
+void TonightController::OnHeavyRefresh(TDateTime /*shown*/) {
     const TDateTime now = now_();
     if (hosts_.UsesPublicSources() && !nowcastRunning_ && (nowcastRequested_ == 0 || now >= nowcastRequested_ + kNowcastInterval || now < nowcastRequested_))
         FetchNowcast();

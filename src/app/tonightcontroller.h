@@ -5,8 +5,9 @@
 // station's cloud forecast within the service's rules, keeps the last good
 // values of both, and sends the one notification a night.
 //
-// The window feeds it (SetInputs from the refresh cycle, OnTick every heavy
-// refresh) and shows what it signals.
+// The window feeds it (SetInputs from the refresh cycle) and shows what it
+// signals; the tick engine calls it on every heavy refresh, after the
+// window's own refresh, to fetch what is due.
 
 #include <QDateTime>
 #include <QImage>
@@ -16,6 +17,7 @@
 #include <map>
 #include <optional>
 
+#include "app/tickengine.h"
 #include "net/hostconfig.h"
 #include "ovals/geomagnetic.h"
 #include "ovals/ovals.h"
@@ -42,7 +44,7 @@ struct TonightInputs {
     bool SameAs(const TonightInputs& o) const;
 };
 
-class TonightController : public QObject {
+class TonightController : public QObject, public TickParticipant {
     Q_OBJECT
 public:
     using Clock = std::function<TDateTime()>;
@@ -53,8 +55,8 @@ public:
 
     // Recomputes (in the background) when anything differs from the last inputs.
     void SetInputs(const TonightInputs& in);
-    // Fetches what is due; called from the heavy refresh.
-    void OnTick();
+    // Fetches what is due (by the real clock, not the shown instant).
+    void OnHeavyRefresh(TDateTime shown) override;
     void FetchNowcast();
     void FetchClouds();
 

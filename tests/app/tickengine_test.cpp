@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,44 @@ TEST(TickEngine, ScheduleOfTheFirstTicks) {
         Recorder r;
         EXPECT_EQ(TicksOf(c.event, r, engine, c.ticks, clock), c.expected) << c.event;
     }
+}
+
+// Registered participants run on every tick and, right after the window's
+// own heavy refresh, on every heavy refresh, in the order of registration,
+// with the instant the views show.
+TEST(TickEngine, ParticipantsFollowTheWindowsSteps) {
+    struct Participant : TickParticipant {
+        Participant(std::string n, std::vector<std::string>& l) : name(std::move(n)), log(l) {}
+        void OnTick(TDateTime t) override { log.push_back(name + ".tick"); times.push_back(t); }
+        void OnHeavyRefresh(TDateTime) override { log.push_back(name + ".heavy"); }
+        std::string name;
+        std::vector<std::string>& log;
+        std::vector<TDateTime> times;
+    };
+    FakeClock clock;
+    TickEngine engine([&] { return clock.now; });
+    engine.State().StartupState = 0;
+    Recorder r;
+    Participant a("a", r.log), b("b", r.log);
+    engine.Register(&a);
+    engine.Register(&b);
+    for (int k = 1; k <= 18; ++k) {
+        r.log.clear();
+        engine.Step(r);
+        std::vector<std::string> heavy(r.log.begin(), r.log.end());
+        auto pos = [&](const std::string& e) { return std::find(heavy.begin(), heavy.end(), e) - heavy.begin(); };
+        const bool heavyTick = k == 3 || k == 18;
+        EXPECT_EQ(pos("a.heavy") < static_cast<long>(heavy.size()), heavyTick) << "tick " << k;
+        if (heavyTick) {
+            EXPECT_LT(pos("heavy"), pos("a.heavy")) << "tick " << k;
+            EXPECT_LT(pos("a.heavy"), pos("b.heavy")) << "tick " << k;
+        }
+        EXPECT_LT(pos("a.tick"), pos("b.tick")) << "tick " << k;
+        EXPECT_LT(pos("b.tick"), static_cast<long>(heavy.size())) << "tick " << k;
+        EXPECT_EQ(a.times.back(), engine.State().ClockTime);
+        clock.now += 1.0 / 86400;
+    }
+    EXPECT_EQ(a.times.size(), 18u);
 }
 
 TEST(TickEngine, NoInitialisationBeforeTheFirstShow) {
