@@ -1616,6 +1616,7 @@ void MainWindow::SetNotifier(std::unique_ptr<Notifier> notifier) {
 void MainWindow::ConnectTonight() {
     tonightView_ = new TonightView(*tonight_, *forecast_, *settings_, {globe_, sky_tab_},
                                    [this] { return engine_.State().ClockTime; }, this);
+    engine_.Register(tonightView_);
     connect(tonightView_, &TonightView::nowcastToggled, this, [this](bool on) {
         if (on) paxtonFade_.ShowPaxtonChange(true);
         engine_.RequestHeavyRefresh();

@@ -9,6 +9,7 @@
 #include "app/tabs.h"
 #include "app/tonightcontroller.h"
 #include "app/viewtab.h"
+#include "spaceweather/tonight.h"
 #include "spaceweather/tonightstrip.h"
 
 namespace velmora {
@@ -52,6 +53,13 @@ void TonightView::Show() {
         t->tonightText()->setVisible(!line.isEmpty());
         t->relayout();
     }
+}
+
+void TonightView::OnTick(TDateTime shown) {
+    const TDateTime hour = WholeHour(shown);
+    if (hour == shownHour_) return;
+    shownHour_ = hour;
+    Show();
 }
 
 void TonightView::StripPressed(double x, double y, double w, double h) {

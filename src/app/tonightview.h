@@ -4,12 +4,15 @@
 // page's threshold and nowcast controls. It reads the controller and the
 // chosen time; a click on a strip cell and the nowcast switch go back to
 // the window as signals, since they move the shared time and the globe.
+// Registered with the tick engine, it redraws the strip when the shown
+// instant moves to another hour.
 
 #include <QObject>
 #include <QString>
 #include <functional>
 #include <vector>
 
+#include "app/tickengine.h"
 #include "common/datetime.h"
 
 namespace velmora {
@@ -19,7 +22,7 @@ class SettingsTab;
 class TonightController;
 class ViewTab;
 
-class TonightView : public QObject {
+class TonightView : public QObject, public TickParticipant {
     Q_OBJECT
 public:
     using ChosenTime = std::function<TDateTime()>;
@@ -28,6 +31,8 @@ public:
 
     // Redraws the strip (with the chosen hour outlined) and the summary lines.
     void Show();
+    // The outline follows the shown instant: redrawn when its hour changes.
+    void OnTick(TDateTime shown) override;
 
 signals:
     // A strip cell was clicked: the hour's start.
@@ -43,6 +48,7 @@ private:
     SettingsTab& settings_;
     std::vector<ViewTab*> lineTabs_;
     ChosenTime chosen_;
+    TDateTime shownHour_ = -1;
 };
 
 }  // namespace velmora

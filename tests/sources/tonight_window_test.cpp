@@ -156,7 +156,27 @@ TEST_F(TonightWindowTest, StripLineNowcastCloudsAndOneNotification) {
     QTest::mouseClick(strip, Qt::LeftButton, {}, at);
     EXPECT_EQ(w.Engine().State().ChosenTime, t.Hours()[best].Time);
     EXPECT_EQ(w.Engine().State().TimeMode, 3);
-    Pump(100);
+    // Once the views show that hour (the next tick), the strip outlines it.
+    auto outlined = [&](int i) {
+        const QPoint o = TonightCellOrigin(i);
+        return strip->picture().pixel(o.x(), o.y() + 5) == 0xFFFFFFFFu;
+    };
+    Ticks(w, 1);
+    EXPECT_TRUE(outlined(best));
+    if (best != 0) EXPECT_FALSE(outlined(0));
+    // Another hour of the same forecast slot changes no input of the
+    // timeline: the outline still follows the shown hour on the next tick.
+    const int other = best % 3 == 2 ? best - 1 : best + 1;
+    const QPoint otherCell = TonightCellOrigin(other) + QPoint(5, 10);
+    QTest::mouseClick(strip, Qt::LeftButton, {},
+                      (r.topLeft() + QPointF(double(otherCell.x()) / pic.width() * r.width(),
+                                             double(otherCell.y()) / pic.height() * r.height()))
+                          .toPoint());
+    const int computations = t.Computations();
+    Ticks(w, 1);
+    EXPECT_EQ(t.Computations(), computations);
+    EXPECT_TRUE(outlined(other));
+    EXPECT_FALSE(outlined(best));
     w.grab().toImage().save(QString::fromStdString((test::OutputDir("screenshots") / "tonight-strip.png").string()));
     tabs->setCurrentIndex(kTabGlobe);
     Pump(300);
