@@ -93,7 +93,9 @@ TEST_F(LocationTest, ReplayedDriveMovesMyLocationAndTurnsTheNeedle) {
     {
         MainWindow w;
         w.resize(1024, 768);  // the compass at full size, so the needle's pixels show its bearing
-        w.Location().SetReplaySpeed(30);
+        // A pace a loaded machine keeps up with: a burst of late sentences
+        // reaches the source as one update.
+        w.Location().SetReplaySpeed(15);
         w.Location().SetOverride(*ParseLocationChoice(("file:" + DrivePath()).toStdString()));
         w.show();
         Pump(100);

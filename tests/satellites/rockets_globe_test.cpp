@@ -96,7 +96,9 @@ TEST_F(RocketWindowTest, StarBeamAndRocketTrackOnTheGlobeAndInTheSkyFromAndoya) 
     MainWindow w([clock] { return clock; });
     w.resize(1000, 760);
     w.show();
-    PumpUntil([&] { return w.Engine().State().StartupState >= 1; }, 4000);
+    // The first tick comes a second after the window shows; a sanitizer
+    // build on a loaded machine may take several.
+    PumpUntil([&] { return w.Engine().State().StartupState >= 1; }, 20000);
     ASSERT_GE(w.Engine().State().StartupState, 1);
     int andoya = -1;
     for (std::size_t i = 0; i < w.Stations().size(); ++i)

@@ -54,7 +54,7 @@ TEST_F(RocketWindowTest, FirstTickLoadsTheChosenRocketAndTheChooserReloads) {
 
     w.resize(480, 800);
     w.show();
-    PumpUntil([&] { return w.Engine().State().StartupState >= 1; }, 4000);
+    PumpUntil([&] { return w.Engine().State().StartupState >= 1; }, 20000);
     ASSERT_GE(w.Engine().State().StartupState, 1);
     // The first tick loads the rocket the chooser shows.
     EXPECT_TRUE(w.Rockets().Rockets().RocketLoaded);

@@ -50,7 +50,7 @@ TEST_F(SunTabWindowTest, TabShowsThePlotAndClicksChooseTheHour) {
     MainWindow w;
     w.resize(480, 800);
     w.show();
-    ASSERT_TRUE(PumpUntil([&] { return w.Engine().State().StartupState >= 1; }, 5000));
+    ASSERT_TRUE(PumpUntil([&] { return w.Engine().State().StartupState >= 1; }, 20000));
     w.Timer().stop();
 
     SunTab* tab = w.findChild<SunTab*>();
@@ -90,7 +90,7 @@ TEST_F(SunTabWindowTest, SkyTabStartsTheDaylightDome) {
     MainWindow w;
     w.resize(480, 800);
     w.show();
-    ASSERT_TRUE(PumpUntil([&] { return w.Engine().State().StartupState >= 1; }, 5000));
+    ASSERT_TRUE(PumpUntil([&] { return w.Engine().State().StartupState >= 1; }, 20000));
     w.Timer().stop();
     w.Tabs()->setCurrentIndex(kTabSky);
     ASSERT_TRUE(PumpUntil([&] { return !PerezAllskyImage().isNull(); }, 5000));
