@@ -153,6 +153,7 @@ TEST_F(TonightWindowTest, StripLineNowcastCloudsAndOneNotification) {
     const QPoint at = (r.topLeft() + QPointF(double(cell.x()) / pic.width() * r.width(),
                                              double(cell.y()) / pic.height() * r.height()))
                           .toPoint();
+    const int computedBefore = t.Computations();
     QTest::mouseClick(strip, Qt::LeftButton, {}, at);
     EXPECT_EQ(w.Engine().State().ChosenTime, t.Hours()[best].Time);
     EXPECT_EQ(w.Engine().State().TimeMode, 3);
@@ -164,6 +165,10 @@ TEST_F(TonightWindowTest, StripLineNowcastCloudsAndOneNotification) {
     Ticks(w, 1);
     EXPECT_TRUE(outlined(best));
     if (best != 0) EXPECT_FALSE(outlined(0));
+    // The chosen slot's Kp now holds for every hour: the timeline is
+    // computed again (in the background).
+    PumpUntil([&] { return t.Computations() > computedBefore; }, 20000);
+    EXPECT_GT(t.Computations(), computedBefore);
     // Another hour of the same forecast slot changes no input of the
     // timeline: the outline still follows the shown hour on the next tick.
     const int other = best % 3 == 2 ? best - 1 : best + 1;
