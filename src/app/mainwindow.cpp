@@ -47,7 +47,6 @@
 #include "app/tonightcontroller.h"
 #include "app/tonightview.h"
 #include "common/keyvaluefile.h"
-#include "spaceweather/tonightstrip.h"
 #include "app/kpgaugewidget.h"
 #include "app/locationcontroller.h"
 #include "app/locationsensor.h"

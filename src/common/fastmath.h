@@ -10,8 +10,6 @@
 namespace velmora::fast {
 
 #if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
-inline constexpr bool kX87 = true;
-
 // fsin/fcos/fsincos take |x| < 2^63; their reduction uses a 66-bit pi,
 // which for the angles met here (well below 1e6 rad) errs by less than
 // 1e-14. Larger arguments go to the library.
@@ -46,7 +44,6 @@ inline long double ArcTan2(long double y, long double x) {
     return r;
 }
 #else
-inline constexpr bool kX87 = false;
 inline void SinCos(long double x, long double& s, long double& c) {
     s = std::sin(x);
     c = std::cos(x);

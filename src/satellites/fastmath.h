@@ -10,8 +10,7 @@
 
 namespace velmora::sat::fast {
 
-#if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__)) && \
-    !defined(VELMORA_SGP4_DOUBLE)
+#ifndef VELMORA_SGP4_DOUBLE
 inline void SinCos(Real x, Real& s, Real& c) { velmora::fast::SinCos(x, s, c); }
 inline Real Sin(Real x) { return velmora::fast::Sin(x); }
 inline Real Cos(Real x) { return velmora::fast::Cos(x); }

@@ -41,10 +41,11 @@ void DrawIconRim(QPainter& p) {
     p.drawPolygon(IconDisc());
 }
 
+bool IsOvalPixel(QRgb v) { return v == kBandGreen || v == kNoonRed; }
 
-}  // namespace
+// Oval-coloured pixels, as a percentage of the horizon disc.
+long double CoveragePercent(long pixels) { return pixels / (kPi * kOvalIconRadius * kOvalIconRadius) * 100.0L; }
 
-namespace {
 // Steps 4 to 6 of DrawIconOval: the oval without the rim over it.
 bool FillIconOval(QPainter& p, long double lat, long double lon, const TOvalPoints* north,
                   const TOvalPoints* south) {
@@ -144,9 +145,9 @@ long double IconOvalCoverage(long double lat, long double lon, const TOvalPoints
         const QRgb* row = reinterpret_cast<const QRgb*>(img.constScanLine(y));
         const unsigned char* under = rim.data() + static_cast<std::size_t>(y * kOvalIconSize);
         for (int x = lo; x <= hi; ++x)
-            if (!under[x] && (row[x] == kBandGreen || row[x] == kNoonRed)) ++count;
+            if (!under[x] && IsOvalPixel(row[x])) ++count;
     }
-    return count / (kPi * kOvalIconRadius * kOvalIconRadius) * 100.0L;
+    return CoveragePercent(count);
 }
 
 int IconOvalChance(OvalModel model, const GeomagneticFrame& frame, long double lat, long double lon,
@@ -158,7 +159,6 @@ int IconOvalChance(OvalModel model, const GeomagneticFrame& frame, long double l
     return AuroraChanceFor(IconOvalCoverage(lat, lon, &pts, &pts), sunElevation);
 }
 
-
 long double OvalCoverageOf(const QImage& icon) {
     // Both fill colours are opaque, and an opaque premultiplied pixel reads
     // the same unpremultiplied: the icon's own format needs no conversion.
@@ -169,9 +169,9 @@ long double OvalCoverageOf(const QImage& icon) {
     for (int y = 0; y < height; ++y) {
         const QRgb* row = reinterpret_cast<const QRgb*>(img.constScanLine(y));
         for (int x = 0; x < width; ++x)
-            if (row[x] == kBandGreen || row[x] == kNoonRed) ++count;
+            if (IsOvalPixel(row[x])) ++count;
     }
-    return count / (kPi * kOvalIconRadius * kOvalIconRadius) * 100.0L;
+    return CoveragePercent(count);
 }
 
 OvalIconResult MakeOvalIcon(const OvalIconInput& in, Ephemeris& eph) {

@@ -5,9 +5,9 @@
 #include <cstdlib>
 
 #include "astro/timescales.h"
-#include "common/fastmath.h"
 #include "astro/twilight.h"
 #include "common/appformat.h"
+#include "common/fastmath.h"
 
 namespace velmora {
 
