@@ -72,22 +72,30 @@ void CheckViewTab(ViewTab* tab, const QRect& keepFree, const std::string& where)
         const Overlay& a = overlays[i];
         const std::string name = Name(a.widget).toStdString();
         EXPECT_TRUE(tab->rect().contains(a.rect)) << name << " leaves the view at " << where;
-        if (!keepFree.isEmpty())
+        if (!keepFree.isEmpty()) {
             EXPECT_FALSE(a.rect.intersects(keepFree)) << name << " covers the sky disc at " << where;
+        }
         for (size_t j = i + 1; j < overlays.size(); ++j)
             EXPECT_FALSE(a.rect.intersects(overlays[j].rect))
                 << name << " overlaps " << Name(overlays[j].widget).toStdString() << " at " << where;
-        for (QLabel* l : a.widget->findChildren<QLabel*>())
-            if (!l->isHidden()) EXPECT_FALSE(CutOff(l)) << Name(l).toStdString() << " cut off at " << where;
-        if (auto* l = qobject_cast<QLabel*>(a.widget)) EXPECT_FALSE(CutOff(l)) << name << " cut off at " << where;
+        for (QLabel* l : a.widget->findChildren<QLabel*>()) {
+            if (!l->isHidden()) {
+                EXPECT_FALSE(CutOff(l)) << Name(l).toStdString() << " cut off at " << where;
+            }
+        }
+        if (auto* l = qobject_cast<QLabel*>(a.widget)) {
+            EXPECT_FALSE(CutOff(l)) << name << " cut off at " << where;
+        }
         // Every button says what it does.
         std::vector<QWidget*> buttons;
         for (QWidget* w : a.widget->findChildren<QWidget*>()) buttons.push_back(w);
         buttons.push_back(a.widget);
-        for (QWidget* b : buttons)
+        for (QWidget* b : buttons) {
             if (!b->isHidden() && (qobject_cast<QAbstractButton*>(b) || qobject_cast<GlobeButton*>(b) ||
-                                   qobject_cast<KpGaugeWidget*>(b)))
+                                   qobject_cast<KpGaugeWidget*>(b))) {
                 EXPECT_FALSE(b->toolTip().isEmpty()) << Name(b).toStdString() << " has no tooltip";
+            }
+        }
     }
 }
 
@@ -236,13 +244,16 @@ TEST_F(LayoutTest, DesktopKeys) {
     w.Tabs()->setCurrentIndex(kTabSky);
     Pump(100);
     auto* sv = w.findChild<SkyView*>();
+    // A shortcut runs inside keyClick, so the width is read before any event
+    // loop turn: a late relayout (status texts arriving on a loaded machine)
+    // resets the picture and must not be taken for the key's effect.
     const double before = sv->pictureRect().width();
     QTest::keyClick(&w, Qt::Key_Plus);
-    Pump(100);
-    EXPECT_GT(sv->pictureRect().width(), before);
+    const double zoomed = sv->pictureRect().width();
+    EXPECT_GT(zoomed, before);
     QTest::keyClick(&w, Qt::Key_Minus);
+    EXPECT_LT(sv->pictureRect().width(), zoomed);
     Pump(100);
-    EXPECT_LT(sv->pictureRect().width(), before * 1.5);
     QTest::keyClick(&w, Qt::Key_F11);
     Pump(200);
     EXPECT_TRUE(w.windowState() & Qt::WindowFullScreen);
