@@ -14,6 +14,7 @@
 #include "net/dataserverclient.h"
 #include "spaceweather/fixtures.h"
 #include "support/httpserver.h"
+#include "support/timeouts.h"
 
 using namespace velmora;
 
@@ -26,7 +27,7 @@ struct Fixture {
     test::HttpServer server;
     KpState state;
     TDateTime now = EncodeDateTime(2026, 12, 14, 4, 30, 0);
-    ClientOptions options{1000, 600};
+    ClientOptions options = test::ShortTimeouts();
     DataServerClient client{server.baseUrl(), options};
     QString copy = dir.filePath("VLMRFCST.txt");
     ForecastController ctl{state, client, copy, [this] { return now; }};

@@ -11,17 +11,12 @@
 #include "net/dataserverclient.h"
 #include "net/hostconfig.h"
 #include "support/httpserver.h"
+#include "support/timeouts.h"
 
 using namespace velmora;
 using Outcome = FetchResult::Outcome;
 
 namespace {
-ClientOptions FastOptions() {
-    ClientOptions o;
-    o.connectTimeoutMs = 1000;
-    o.responseTimeoutMs = 600;
-    return o;
-}
 const char* kFile = "/Quicklooks/Orbelin/Kp3DsDecimal.txt";
 }  // namespace
 
@@ -52,14 +47,17 @@ TEST(DataServerClient, ProbeThenFileWithFaults) {
         test::HttpServer server;
         server.set("/index.html", c.probe);
         server.set(kFile, c.file);
-        DataServerClient client(server.baseUrl(), FastOptions());
+        DataServerClient client(server.baseUrl(), test::ShortTimeouts());
         const FetchResult r = client.FetchNow("Quicklooks/Orbelin/Kp3DsDecimal.txt");
         EXPECT_EQ(static_cast<int>(r.outcome), static_cast<int>(c.outcome)) << c.name << ": " << r.error.toStdString();
         // Qt's client retries once when a connection closes without an answer.
         EXPECT_EQ(server.hits("/index.html"), c.probe.drop ? 2 : 1) << c.name;
         EXPECT_EQ(server.hits(kFile), c.fileHits) << c.name;
-        if (c.outcome == Outcome::Ok) EXPECT_EQ(r.body, c.file.body) << c.name;
-        if (c.outcome != Outcome::Ok) EXPECT_TRUE(r.body.isEmpty()) << c.name;
+        if (c.outcome == Outcome::Ok) {
+            EXPECT_EQ(r.body, c.file.body) << c.name;
+        } else {
+            EXPECT_TRUE(r.body.isEmpty()) << c.name;
+        }
     }
 }
 
@@ -69,7 +67,7 @@ TEST(DataServerClient, RefusedConnection) {
     ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
     const quint16 port = probe.serverPort();
     probe.close();
-    DataServerClient client(QString("http://127.0.0.1:%1").arg(port), FastOptions());
+    DataServerClient client(QString("http://127.0.0.1:%1").arg(port), test::ShortTimeouts());
     const FetchResult r = client.FetchNow("/Quicklooks/Orbelin/Message.txt");
     EXPECT_EQ(r.outcome, Outcome::NoConnection);
     EXPECT_EQ(r.probeStatus, 0);
@@ -105,7 +103,7 @@ TEST(DataServerClient, DoubledSlashIsFoldedOnTheWire) {
     test::HttpServer server;
     server.serveIndex();
     server.setBody("/Quicklooks/TLE/cubesat.txt", "sets");
-    DataServerClient client(server.baseUrl(), FastOptions());
+    DataServerClient client(server.baseUrl(), test::ShortTimeouts());
     const FetchResult r = client.FetchNow("//Quicklooks/TLE/cubesat.txt");
     EXPECT_EQ(r.outcome, Outcome::Ok);
     EXPECT_EQ(server.hits("/Quicklooks/TLE/cubesat.txt"), 1) << server.requested().join(" ").toStdString();
@@ -114,7 +112,7 @@ TEST(DataServerClient, DoubledSlashIsFoldedOnTheWire) {
 TEST(DataServerClient, ReachabilityOfPages) {
     test::HttpServer server;
     server.setBody("/wiki/Aurora", "page");
-    DataServerClient client(server.baseUrl(), FastOptions());
+    DataServerClient client(server.baseUrl(), test::ShortTimeouts());
     for (auto [path, expected] : {std::pair{"/wiki/Aurora", true}, std::pair{"/wiki/Missing", false}}) {
         bool got = !expected;
         bool done = false;
@@ -167,7 +165,7 @@ TEST(DataServerClient, PlainGetSendsNoProbeAndCarriesHeaders) {
     server.setBody("/products/x.json?a=1", "[1,2,3]");
     server.setHeaders("/products/x.json?a=1",
                       {{"Expires", "Mon, 14 Dec 2026 21:00:00 GMT"}, {"Last-Modified", "Mon, 14 Dec 2026 20:00:00 GMT"}});
-    ClientOptions opts = FastOptions();
+    ClientOptions opts = test::ShortTimeouts();
     opts.contact = "someone@example.org";
     DataServerClient client(server.baseUrl(), opts);
     GetOptions o;
@@ -191,7 +189,7 @@ TEST(DataServerClient, PlainGetFaults) {
     server.set("/cut", {200, QByteArray(4000, 'y'), 0, true});
     server.set("/moved", {301, ""});
     server.setHeaders("/moved", {{"Location", "http://127.0.0.2:9/elsewhere"}});
-    DataServerClient client(server.baseUrl(), FastOptions());
+    DataServerClient client(server.baseUrl(), test::ShortTimeouts());
 
     HttpReply r = GetNow(client, QUrl(server.baseUrl() + "/forbidden"));
     EXPECT_FALSE(r.ok);

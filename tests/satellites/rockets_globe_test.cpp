@@ -65,7 +65,6 @@ bool Inside(const QWidget* w, QPointF p, int margin) {
 bool Red(QColor c) { return c.red() > 180 && c.green() < 90 && c.blue() < 90; }
 // The figure's yellow (at 0.7 opacity) over the blue figure texture.
 bool Yellow(QColor c) { return c.red() > 150 && c.green() > 150 && c.blue() < c.red() - 30; }
-bool Orange(QColor c) { return c.red() > 150 && c.red() - c.green() > 40 && c.green() > 70 && c.blue() < 100; }
 // An orange line's edge pixels on a multisampled surface: the line's hue mixed
 // with what lies under it.
 bool Orangish(QColor c) { return c.red() > 110 && c.red() - c.blue() > 60 && c.red() >= c.green(); }

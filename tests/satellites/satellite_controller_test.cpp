@@ -17,6 +17,7 @@
 #include "net/dataserverclient.h"
 #include "satellites/tlegroups.h"
 #include "support/httpserver.h"
+#include "support/timeouts.h"
 
 using namespace velmora;
 
@@ -36,7 +37,7 @@ struct Fixture {
     test::HttpServer server;
     sat::SatelliteCatalogue catalogue;
     TDateTime now = EncodeDateTime(2026, 12, 14, 10, 0, 0);
-    DataServerClient client{server.baseUrl(), ClientOptions{1000, 800}};
+    DataServerClient client{server.baseUrl(), test::ShortTimeouts(1000, 800)};
     SatelliteController ctl{catalogue, client, dir.path(), [this] { return now; }};
     std::vector<QString> messages, statuses;
     int loadedCount = 0;
@@ -270,7 +271,7 @@ TEST(SatellitePanelControls, SelectionPastTheEndAndAnEmptyGroup) {
     QTemporaryDir dir;
     test::HttpServer server;
     server.serveIndex();
-    DataServerClient client{server.baseUrl(), ClientOptions{1000, 800}};
+    DataServerClient client{server.baseUrl(), test::ShortTimeouts(1000, 800)};
     const TDateTime now = EncodeDateTime(2026, 12, 14, 10, 0, 0);
     SatellitePanel panel(client, dir.path(), [now] { return now; });
     panel.RestoreSettings(1, 5, now, true, false, 3);

@@ -412,7 +412,9 @@ TEST(SettingsFiles, KpLinesAreHeldInsideZeroToNine) {
             const long double got = line == 3 ? r.Values.Kp : line == 7 ? r.Values.KpNow
                                   : line == 8 ? r.Values.KpPlus3 : r.Values.KpPlus6;
             EXPECT_EQ(r.ReadError, c.readError && line == 3) << c.text << " line " << line;
-            if (line == 3 || !c.readError) EXPECT_EQ(got, c.kp) << c.text << " line " << line;
+            if (line == 3 || !c.readError) {
+                EXPECT_EQ(got, c.kp) << c.text << " line " << line;
+            }
         }
     }
 }

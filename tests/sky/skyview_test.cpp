@@ -178,7 +178,9 @@ TEST_F(SkyViewTest, PressSelectsAStarAndShowsItsInfo) {
     EXPECT_TRUE(status.last().at(0).toString().contains(QStringLiteral("AZ ")));
     // Empty sky inside the circle clears the kind and hides the box.
     view.pressAt(view.fromBitmap(QPointF(320, 320 + 150)));
-    if (view.selection().SelectedObjectKind == kSelectNone) EXPECT_FALSE(view.infoBox()->isVisible());
+    if (view.selection().SelectedObjectKind == kSelectNone) {
+        EXPECT_FALSE(view.infoBox()->isVisible());
+    }
 }
 
 TEST_F(SkyViewTest, FigureToggleAndStateText) {

@@ -21,6 +21,7 @@
 #include "sources/celestrak.h"
 #include "sources/omm.h"
 #include "support/httpserver.h"
+#include "support/timeouts.h"
 
 using namespace velmora;
 
@@ -50,7 +51,7 @@ struct AppRun {
 
     AppRun(const QString& folder, const test::HttpServer& server, TDateTime t)
         : now(t),
-          client("http://data-server.invalid", ClientOptions{1000, 800}),
+          client("http://data-server.invalid", test::ShortTimeouts(1000, 800)),
           ctl(catalogue, client, folder, [this] { return now; }) {
         ctl.UsePublicSource(server.baseUrl());
         QObject::connect(&ctl, &SatelliteController::message, [this](const QString& m) { messages.push_back(m); });
@@ -230,7 +231,7 @@ TEST(CelestrakDownload, PanelShowsAgeNumberAndWarning) {
         Folder folder;
         test::HttpServer server;
         server.set(kStations, r.route);
-        DataServerClient client("http://data-server.invalid", ClientOptions{1000, 800});
+        DataServerClient client("http://data-server.invalid", test::ShortTimeouts(1000, 800));
         TDateTime now = kNow;
         SatellitePanel panel(client, folder.dir.path(), [&now] { return now; });
         panel.Controller().UsePublicSource(server.baseUrl());

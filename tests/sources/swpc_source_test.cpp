@@ -14,6 +14,7 @@
 #include "sources/swpc_fixtures.h"
 #include "spaceweather/fixtures.h"
 #include "support/httpserver.h"
+#include "support/timeouts.h"
 
 using namespace velmora;
 
@@ -29,20 +30,13 @@ void PumpUntil(const std::function<bool()>& done, int ms = 5000) {
     while (!done() && t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
 }
 
-ClientOptions ShortTimeouts() {
-    ClientOptions o;
-    o.connectTimeoutMs = 1000;
-    o.responseTimeoutMs = 600;
-    return o;
-}
-
 struct Fixture {
     QTemporaryDir dir;
     test::HttpServer server;
     KpState state;
     TDateTime now = EncodeDateTime(2026, 12, 14, 4, 30, 0);
     HostConfig hosts;
-    DataServerClient client{server.baseUrl(), ShortTimeouts()};
+    DataServerClient client{server.baseUrl(), test::ShortTimeouts()};
     QString copy = dir.filePath("VLMRFCST.txt");
     ForecastController ctl{state, client, copy, [this] { return now; }};
     SpaceWeatherSource source{hosts, client, ctl, [this] { return now; }};

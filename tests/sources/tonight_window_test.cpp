@@ -164,7 +164,9 @@ TEST_F(TonightWindowTest, StripLineNowcastCloudsAndOneNotification) {
     };
     Ticks(w, 1);
     EXPECT_TRUE(outlined(best));
-    if (best != 0) EXPECT_FALSE(outlined(0));
+    if (best != 0) {
+        EXPECT_FALSE(outlined(0));
+    }
     // The chosen slot's Kp now holds for every hour: the timeline is
     // computed again (in the background).
     PumpUntil([&] { return t.Computations() > computedBefore; }, 20000);

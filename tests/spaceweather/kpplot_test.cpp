@@ -105,7 +105,9 @@ TEST(KpGauge, PointerToKp) {
     for (const Case& c : cases) {
         const auto kp = GaugeKpFromPoint(c.x, c.y, 100, 100);
         EXPECT_EQ(kp.has_value(), c.hit) << c.x << "," << c.y;
-        if (c.hit && kp) EXPECT_NEAR(static_cast<double>(*kp), c.kp, 1e-9);
+        if (c.hit && kp) {
+            EXPECT_NEAR(static_cast<double>(*kp), c.kp, 1e-9);
+        }
     }
     EXPECT_DOUBLE_EQ(KpNeedleAngle(0), -90);
     EXPECT_DOUBLE_EQ(KpNeedleAngle(4.5L), 0);
