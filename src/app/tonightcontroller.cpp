@@ -243,8 +243,11 @@ void TonightController::FetchClouds() {
 QString TonightController::SummaryLine() const {
     if (!in_) return {};
     QString line;
-    if (!hours_.empty())
-        line = QString::fromStdString(TonightSummary(best_, in_->Station, in_->Longitude, now_()));
+    if (!hours_.empty()) {
+        const TDateTime now = now_();
+        line = QString::fromStdString(TonightSummary(best_, in_->Station, in_->Longitude, now, kTonightHours,
+                                                     HasForecastAhead(hours_, now)));
+    }
     if (HasNowcast()) {
         const double v = NowcastValueAt(nowcast_, in_->Latitude, in_->Longitude);
         const DateTimeParts p = DecodeDateTime(nowcast_.ObservationTime);

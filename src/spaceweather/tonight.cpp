@@ -111,9 +111,17 @@ std::string WindowHoursText(const TonightWindow& w) {
     return buf;
 }
 
+bool HasForecastAhead(const std::vector<TonightHour>& hours, TDateTime from) {
+    return std::any_of(hours.begin(), hours.end(),
+                       [from](const TonightHour& h) { return h.HasForecast && h.Time + kHour > from + 1e-9; });
+}
+
 std::string TonightSummary(const TonightWindow& w, const std::string& station, double longitude, TDateTime now,
-                           int hours) {
-    if (!w.Found) return "No aurora expected in the next " + std::to_string(hours) + " h at " + station;
+                           int hours, bool forecastAhead) {
+    if (!w.Found) {
+        const std::string span = std::to_string(hours) + " h at " + station;
+        return forecastAhead ? "No aurora expected in the next " + span : "No Kp forecast for the next " + span;
+    }
     std::string day = "Tonight";
     if (NightOf(w.Start, longitude) != NightOf(now, longitude)) {
         const DateTimeParts p = DecodeDateTime(w.Start);

@@ -90,9 +90,13 @@ TonightWindow BestWindow(const std::vector<TonightHour>& hours, double threshold
 
 // "Tonight 22–01 UT: 60 % at Tromsø" ("15.12. 22–01 UT: …" for a window
 // of a later night than the one of `now`), or "No aurora expected in the
-// next 72 h at Tromsø".
+// next 72 h at Tromsø"; without a window and with no forecast for any hour
+// still to come (an outdated saved copy), "No Kp forecast for the next 72 h
+// at Tromsø": nothing is known, so nothing is promised either way.
 std::string TonightSummary(const TonightWindow& w, const std::string& station, double longitude, TDateTime now,
-                           int hours = kTonightHours);
+                           int hours = kTonightHours, bool forecastAhead = true);
+// Whether any hour not over at `from` has a forecast.
+bool HasForecastAhead(const std::vector<TonightHour>& hours, TDateTime from);
 // "22–01 UT".
 std::string WindowHoursText(const TonightWindow& w);
 

@@ -182,6 +182,37 @@ TEST(Tonight, SummaryLine) {
     EXPECT_EQ(TonightSummary({true, t0 + 1, t0 + 1 + 3 * kHour, 30}, "Tromsø", kTromsoLon, Utc("2026-12-14T15:00:00Z")),
               "15.12. 22\u201301 UT: 30 % at Tromsø");
     EXPECT_EQ(TonightSummary({}, "Tromsø", kTromsoLon, t0), "No aurora expected in the next 72 h at Tromsø");
+    // An outdated saved forecast covers none of the hours to come: nothing is
+    // promised either way.
+    EXPECT_EQ(TonightSummary({}, "Tromsø", kTromsoLon, t0, kTonightHours, false),
+              "No Kp forecast for the next 72 h at Tromsø");
+}
+
+TEST(Tonight, ForecastAheadLooksOnlyAtHoursNotOver) {
+    const TDateTime t0 = Utc("2026-12-14T22:00:00Z");
+    auto hours = [&](std::initializer_list<bool> known) {
+        std::vector<TonightHour> v;
+        for (bool k : known) {
+            TonightHour h;
+            h.Time = t0 + static_cast<double>(v.size()) * kHour;
+            h.HasForecast = k;
+            v.push_back(h);
+        }
+        return v;
+    };
+    const struct {
+        const char* name;
+        std::vector<TonightHour> hours;
+        TDateTime from;
+        bool ahead;
+    } cases[] = {
+        {"empty", {}, t0, false},
+        {"none known", hours({false, false, false}), t0, false},
+        {"the last hour known", hours({false, false, true}), t0, true},
+        {"only the first hour, which is over", hours({true, false, false}), t0 + kHour, false},
+        {"the first hour, half over", hours({true, false, false}), t0 + 0.5 * kHour, true},
+    };
+    for (const auto& c : cases) EXPECT_EQ(HasForecastAhead(c.hours, c.from), c.ahead) << c.name;
 }
 
 TEST(Tonight, NotificationPolicy) {

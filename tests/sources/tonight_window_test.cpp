@@ -284,3 +284,28 @@ TEST_F(TonightWindowTest, ABrokenNowcastKeepsThePreviousOne) {
         EXPECT_EQ(t.LastNowcast().ObservationTime, observed) << c.name;
     }
 }
+
+TEST_F(TonightWindowTest, AnOutdatedSavedForecastPromisesNothing) {
+    // Offline with a saved forecast whose three days ended a week ago: every
+    // hour is grey, and the line says there is no forecast rather than that
+    // no aurora is expected.
+    const KpForecast saved = ParseServerForecast(test::ServerForecastText(now - 10, {7.0})).forecast;
+    ASSERT_TRUE(WriteForecastFile(File("VLMRFCST.txt").toStdString(), saved));
+    server.set(swpc::kThreeDayPath, test::Route{404, "gone", 0, false, false});
+    MainWindow w([this] { return now; });
+    w.show();
+    Pump(100);
+    w.Timer().stop();
+    Ticks(w, 3);
+    HeavyTick(w);
+    TonightController& t = w.Tonight();
+    PumpUntil([&] { return t.Computations() > 0 && t.Hours().size() == 72u; }, 20000);
+    ASSERT_EQ(t.Hours().size(), 72u);
+    for (const TonightHour& h : t.Hours()) EXPECT_FALSE(h.HasForecast);
+    auto* tabs = w.findChild<QTabWidget*>("TabControl1");
+    for (int tab : {kTabGlobe, kTabSky}) {
+        const QString text = tabs->widget(tab)->findChild<QLabel*>("TonightLine")->text();
+        EXPECT_TRUE(text.startsWith(QString::fromStdString("No Kp forecast for the next 72 h at " + w.Station().StationName)))
+            << text.toStdString();
+    }
+}
