@@ -269,7 +269,14 @@ SettingsTab::SettingsTab(QWidget* parent) : QWidget(parent) {
     outer->setContentsMargins(0, 0, 0, 0);
     pages_ = new QStackedWidget(this);
     pages_->setObjectName("TabControl2");
-    outer->addWidget(pages_);
+    // A form as wide as a large screen is hard to read: the pages stop
+    // growing at a comfortable width and stay centred.
+    pages_->setMaximumWidth(760);
+    auto* row = new QHBoxLayout;
+    row->addStretch(0);
+    row->addWidget(pages_, 1);
+    row->addStretch(0);
+    outer->addLayout(row);
 
     // Page "Settings".
     auto* page1 = new QWidget;
