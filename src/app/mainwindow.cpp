@@ -674,8 +674,14 @@ void MainWindow::UpdateTexts() {
 
 void MainWindow::UpdateKpTexts() {
     const QString kpText = "Kp = " + QString::fromStdString(AppFormat::Fixed(kp_.Kp, 2));
+    // A Kp set by hand is no forecast's: no age goes with it.
+    const TDateTime now = engine_.Now();
+    const bool byHand = engine_.State().ManualOverride;
+    const QString age = byHand ? QString() : QString::fromStdString(ForecastAgeText(now, kp_.ForecastTime));
+    const bool stale = ForecastAgeSeconds(now, kp_.ForecastTime) > kStaleForecastSeconds;
     for (ViewTab* v : {static_cast<ViewTab*>(globe_), static_cast<ViewTab*>(sky_tab_)}) {
         v->kpText()->setText(kpText);
+        v->setKpAge(age, stale);
         v->relayout();
     }
 }

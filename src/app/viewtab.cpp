@@ -21,6 +21,8 @@ ViewTab::ViewTab(const ViewTabNames& n, QWidget* parent) : QWidget(parent) {
 
     date_ = MakeOverlayText(this, n.dateText, 10);
     kp_ = MakeOverlayText(this, n.kpText, 11);
+    kpAge_ = MakeOverlayText(this, "KpAge", 9);
+    kpAge_->hide();
     station_ = MakeOverlayText(this, n.stationText, 11);
     storm_ = MakeOverlayText(this, n.stormText, 12);
     storm_->setAlignment(Qt::AlignCenter);
@@ -83,11 +85,27 @@ void ViewTab::setView(QWidget* view) {
 
 void ViewTab::applyScale(const ResizeFactors& f) {
     factors_ = f;
-    for (QLabel* l : {date_, kp_, station_, status_}) ScaleOverlayFont(l, f.T);
+    for (QLabel* l : {date_, kp_, kpAge_, station_, status_}) ScaleOverlayFont(l, f.T);
     QFont font = storm_->font();
     font.setPixelSize(std::max(9, static_cast<int>(12.0 * f.fontY)));
     storm_->setFont(font);
     storm_->adjustSize();
+    layoutOverlays();
+}
+
+void ViewTab::setKpAge(const QString& text, bool stale) {
+    const bool shown = !text.isEmpty();
+    const QVariant was = kpAge_->property("stale");
+    if (text == kpAge_->text() && was.isValid() && was.toBool() == stale && kpAge_->isHidden() != shown) return;
+    kpAge_->setText(text);
+    if (!was.isValid() || was.toBool() != stale) {
+        kpAge_->setProperty("stale", stale);
+        kpAge_->setStyleSheet(QStringLiteral("QLabel { color: %1; background: rgba(0, 0, 0, 90); padding: 2px 5px; "
+                                             "border-radius: 4px; }")
+                                  .arg(stale ? "#ffb347" : "#c8c8c8"));
+    }
+    kpAge_->setVisible(shown);
+    kpAge_->adjustSize();
     layoutOverlays();
 }
 
@@ -168,6 +186,7 @@ void ViewTab::layoutOverlays() {
                          gauge_->setFixedSize(r.size());
                          gauge_->move(r.topLeft());
                      }});
+    items.push_back({kpAge_, {{Anchor::TopRight, false, TextOverlaySize(kpAge_)}}, {}});
     items.push_back({storm_, {{Anchor::Top, false, TextOverlaySize(storm_)}}, {}});
     collectOverlays(items);
     for (const ViewOverlay& o : added_) items.push_back(o);

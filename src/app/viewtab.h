@@ -56,6 +56,10 @@ public:
     QLabel* statusText() const { return status_; }
     QLabel* dateText() const { return date_; }
     QLabel* kpText() const { return kp_; }
+    // How old the forecast behind the Kp is ("KpAge"), under the gauge.
+    QLabel* kpAgeText() const { return kpAge_; }
+    // Shows that age; `stale` shows it as a warning.
+    void setKpAge(const QString& text, bool stale);
     QLabel* stationText() const { return station_; }
     QLabel* stormText() const { return storm_; }
     // "Tonight 22–01 UT: 60 % at Tromsø" ("TonightLine"), under the station.
@@ -94,6 +98,7 @@ private:
     QLabel* status_;
     QLabel* date_;
     QLabel* kp_;
+    QLabel* kpAge_;
     QLabel* station_;
     QLabel* storm_;
     QLabel* tonight_;

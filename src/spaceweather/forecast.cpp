@@ -171,6 +171,16 @@ long long ForecastAgeSeconds(TDateTime now, TDateTime forecastTime) {
     return age < 0 ? 86400LL * 365 : age;
 }
 
+std::string ForecastAgeText(TDateTime now, TDateTime forecastTime) {
+    if (forecastTime <= kNeverDownloaded + 0.5) return "No forecast downloaded";
+    const long long age = std::llround((now - forecastTime) * 86400.0);
+    if (age < -60) return "Forecast age unknown";
+    if (age < 60) return "Forecast < 1 min old";
+    if (age < 3600) return "Forecast " + std::to_string(age / 60) + " min old";
+    if (age < 48 * 3600) return "Forecast " + std::to_string(age / 3600) + " h old";
+    return "Forecast " + std::to_string(age / 86400) + " days old";
+}
+
 std::string FormatDefaultReal(long double x) {
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.14Le", x);  // d.dddddddddddddde+XX

@@ -90,6 +90,15 @@ ForecastApplied ApplyForecastResult(KpState& s, int code, const KpForecast& f, T
 // (the clock set back) counts as older than an hour.
 long long ForecastAgeSeconds(TDateTime now, TDateTime forecastTime);
 
+// How old the stored forecast is, for the views: "Forecast 25 min old",
+// "Forecast 3 h old", "Forecast 9 days old"; "No forecast downloaded"
+// before the first download, "Forecast age unknown" when it was stamped
+// after `now` (the clock set back).
+std::string ForecastAgeText(TDateTime now, TDateTime forecastTime);
+// Older than this, the age is shown as a warning: the hourly download has
+// failed a few times over.
+constexpr long long kStaleForecastSeconds = 3 * 3600;
+
 // The local copy: 48 lines, slot start as fixed(10, 6) and Kp in the
 // 23-character scientific form (" 3.00000000000000E+0000").
 std::string FormatForecastFile(const KpForecast& f);

@@ -122,3 +122,58 @@ TEST_F(SwpcWindow, FreshStartShowsLiveForecastMeasuredKpAndAlerts) {
     EXPECT_EQ(server.hits(swpc::kThreeDayPath), 1);
     EXPECT_EQ(w.Kp().Forecast.KpValues, expected.forecast.KpValues);  // the slots stay
 }
+
+TEST_F(SwpcWindow, TheViewsShowHowOldTheForecastIs) {
+    TDateTime now = EncodeDateTime(2026, 12, 14, 15, 10);
+    test::HttpServer server;
+    server.setBody(swpc::kThreeDayPath, QByteArray::fromStdString(test::ShiftedThreeDay(DateOf(now))));
+    {
+        QFile f(File("VLMRHOST.txt"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(("sources = public\nswpc = " + server.baseUrl() + "\nconnect_timeout_ms = 1000\n"
+                 "response_timeout_ms = 800\n").toUtf8());
+    }
+    MainWindow w([&now] { return now; });
+    w.show();
+    Pump(100);
+    w.Timer().stop();
+    Ticks(w, 6);
+    PumpUntil([&] { return w.Kp().ForecastValid; });
+    ASSERT_TRUE(w.Kp().ForecastValid) << w.Kp().ForecastStatus;
+    auto* tabs = w.findChild<QTabWidget*>("TabControl1");
+    auto age = [&](int tab) { return tabs->widget(tab)->findChild<QLabel*>("KpAge"); };
+    // Amber text: the warning colour of an outdated forecast.
+    auto amberPixels = [&](QLabel* l) {
+        const QImage img = l->grab().toImage();
+        int n = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x) {
+                const QColor c = img.pixelColor(x, y);
+                n += c.red() > 180 && c.green() > 110 && c.green() < 200 && c.blue() < 110;
+            }
+        return n;
+    };
+
+    Ticks(w, 1);
+    for (int tab : {kTabGlobe, kTabSky}) {
+        ASSERT_NE(age(tab), nullptr);
+        EXPECT_FALSE(age(tab)->isHidden());
+        EXPECT_EQ(age(tab)->text(), "Forecast < 1 min old");
+    }
+    EXPECT_EQ(amberPixels(age(kTabGlobe)), 0);
+
+    // The service fails from now on: four hours later the views say how old
+    // the forecast is, in the warning colour, and no layout puts it on top of
+    // another overlay.
+    server.set(swpc::kThreeDayPath, test::Route{500, "down", 0, false, false});
+    now += 4.0 / 24;
+    Ticks(w, 1);
+    PumpUntil([&] { return w.Kp().DownloadCount >= 2; });
+    Ticks(w, 1);
+    for (int tab : {kTabGlobe, kTabSky}) EXPECT_EQ(age(tab)->text(), "Forecast 4 h old");
+    EXPECT_GT(amberPixels(age(kTabGlobe)), 10);
+    const QRect r = age(kTabGlobe)->geometry();
+    for (QLabel* other : tabs->widget(kTabGlobe)->findChildren<QLabel*>())
+        if (other != age(kTabGlobe) && other->isVisible() && other->parentWidget() == tabs->widget(kTabGlobe))
+            EXPECT_FALSE(r.intersects(other->geometry())) << other->objectName().toStdString();
+}

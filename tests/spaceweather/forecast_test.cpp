@@ -157,6 +157,28 @@ TEST(ForecastAge, ClockSetBackCountsAsOld) {
     EXPECT_GT(ForecastAgeSeconds(now, now + 1.0), 3599);
 }
 
+TEST(ForecastAge, TextForTheViews) {
+    const TDateTime now = kStart;
+    const double minute = 1.0 / 1440;
+    const struct {
+        TDateTime stamped;
+        const char* text;
+    } cases[] = {
+        {now, "Forecast < 1 min old"},
+        {now - 59.0 / 86400, "Forecast < 1 min old"},
+        {now - minute, "Forecast 1 min old"},
+        {now - 59.9 * minute, "Forecast 59 min old"},
+        {now - 60 * minute, "Forecast 1 h old"},
+        {now - 47.9 * 60 * minute, "Forecast 47 h old"},
+        {now - 2.0, "Forecast 2 days old"},
+        {now - 2240.3, "Forecast 2240 days old"},
+        {now + 0.5 * minute, "Forecast < 1 min old"},  // clocks a few seconds apart
+        {now + 1.0, "Forecast age unknown"},           // the clock set back
+        {kNeverDownloaded, "No forecast downloaded"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ForecastAgeText(now, c.stamped), c.text) << c.stamped - now;
+}
+
 TEST(ForecastFile, ExactFormatAndRoundTrip) {
     KpForecast f;
     const double values[24] = {2, 2, 4, 2, 4, 2, 3, 2, 3, 3, 3, 2, 2, 2, 2, 2, 3, 2, 2, 2, 2, 2, 2, 2};
