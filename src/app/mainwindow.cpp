@@ -1330,19 +1330,10 @@ void MainWindow::ApplySelection(const SelectionState& s) {
 }
 
 void MainWindow::UpdateTrackLines() {
-    // The selected satellite's orbit track and the rocket track on the globe,
-    // in the Earth's own frame (surface at radius 0.5).
+    // The selected satellite's orbit track and the rocket track on the globe.
     GlobeView* gv = globe_->globeView();
     if (!gv) return;
-    scene::LineList orbit;
-    if (satellites_->TrackOn()) {
-        const sat::TSatelliteOrbit& track = satellites_->OrbitTrack();
-        for (std::size_t k = 1; k < track.size(); ++k)
-            orbit.push_back({QVector3D(float(track[k - 1].X), float(track[k - 1].Y), float(track[k - 1].Z)),
-                             QVector3D(float(track[k].X), float(track[k].Y), float(track[k].Z)),
-                             QColor::fromRgba(sat::kOrbitTrackColor), float(track[k - 1].Opacity)});
-    }
-    gv->SetLineSet("orbit", std::move(orbit));
+    gv->SetLineSet("orbit", satellites_->OrbitTrackLines());
     gv->SetLineSet("rocket", rockets_->GlobeLines());
 }
 
@@ -1361,24 +1352,7 @@ void MainWindow::PushStarSelection() {
 }
 
 void MainWindow::PushSatelliteIcons() {
-    GlobeView* gv = globe_->globeView();
-    if (!gv) return;
-    std::vector<GlobeSatelliteIcon> icons;
-    const sat::SatelliteCatalogue& cat = satellites_->Catalogue();
-    if (satellites_->TrackOn() && cat.SatellitesLoaded) {
-        for (const sat::Satellites_rec& r : cat.SatelliteList) {
-            if (!r.Body.Visible) continue;
-            GlobeSatelliteIcon icon;
-            icon.index = r.index;
-            icon.position = QVector3D(r.Body.X, r.Body.Y, r.Body.Z);
-            icon.rotation = QVector3D(r.Body.RotationX, r.Body.RotationY, r.Body.RotationZ);
-            icon.opacity = r.Body.Opacity;
-            icon.selected = r.Body.Color == sat::kSatelliteSelected;
-            icon.pickable = r.Body.Pickable;
-            icons.push_back(std::move(icon));
-        }
-    }
-    gv->SetSatelliteIcons(std::move(icons));
+    if (GlobeView* gv = globe_->globeView()) gv->SetSatelliteIcons(satellites_->GlobeIcons());
 }
 
 void MainWindow::MakeSkyView() {

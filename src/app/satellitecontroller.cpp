@@ -612,4 +612,32 @@ void SatellitePanel::GoToSatellite(TDateTime clockTime) {
     FollowSatellite = true;
 }
 
+std::vector<GlobeSatelliteIcon> SatellitePanel::GlobeIcons() const {
+    std::vector<GlobeSatelliteIcon> icons;
+    if (!TrackOn() || !catalogue_.SatellitesLoaded) return icons;
+    for (const sat::Satellites_rec& r : catalogue_.SatelliteList) {
+        if (!r.Body.Visible) continue;
+        GlobeSatelliteIcon icon;
+        icon.index = r.index;
+        icon.position = QVector3D(r.Body.X, r.Body.Y, r.Body.Z);
+        icon.rotation = QVector3D(r.Body.RotationX, r.Body.RotationY, r.Body.RotationZ);
+        icon.opacity = r.Body.Opacity;
+        icon.selected = r.Body.Color == sat::kSatelliteSelected;
+        icon.pickable = r.Body.Pickable;
+        icons.push_back(std::move(icon));
+    }
+    return icons;
+}
+
+scene::LineList SatellitePanel::OrbitTrackLines() const {
+    scene::LineList orbit;
+    if (!TrackOn()) return orbit;
+    const sat::TSatelliteOrbit& track = OrbitTrack();
+    for (std::size_t k = 1; k < track.size(); ++k)
+        orbit.push_back({QVector3D(float(track[k - 1].X), float(track[k - 1].Y), float(track[k - 1].Z)),
+                         QVector3D(float(track[k].X), float(track[k].Y), float(track[k].Z)),
+                         QColor::fromRgba(sat::kOrbitTrackColor), float(track[k - 1].Opacity)});
+    return orbit;
+}
+
 }  // namespace velmora

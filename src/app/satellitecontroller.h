@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "common/datetime.h"
+#include "globe/satellitelayer.h"
 #include "satellites/catalogue.h"
 #include "satellites/tracking.h"
 
@@ -159,6 +160,11 @@ public:
     PassController& Passes() { return *passes_; }
     sat::SatelliteCatalogue& Catalogue() { return catalogue_; }
     const sat::TSatelliteOrbit& OrbitTrack() const { return ctl_->OrbitTrack(); }
+    // What the globe draws of the group: an icon per visible satellite, and
+    // the selected one's orbit track in the Earth's own frame (surface at
+    // radius 0.5). Both empty while tracking is off.
+    std::vector<GlobeSatelliteIcon> GlobeIcons() const;
+    scene::LineList OrbitTrackLines() const;
 
     QComboBox* ComboBoxTLE() const { return comboTle_; }
     QComboBox* ComboBoxSatellites() const { return comboSats_; }
