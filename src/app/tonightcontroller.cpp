@@ -251,11 +251,14 @@ QString TonightController::SummaryLine() const {
     if (HasNowcast()) {
         const double v = NowcastValueAt(nowcast_, in_->Latitude, in_->Longitude);
         const DateTimeParts p = DecodeDateTime(nowcast_.ObservationTime);
-        line += QString("%1Nowcast at %2: %3 % (%4:%5 UT)")
+        // A nowcast kept through failed fetches says how old it has become.
+        const std::string age = AgeWords(now_(), nowcast_.ObservationTime);
+        line += QString("%1Nowcast at %2: %3 % (%4:%5 UT%6)")
                     .arg(line.isEmpty() ? "" : "\n", QString::fromStdString(in_->Station))
                     .arg(std::lround(v))
                     .arg(p.hour, 2, 10, QChar('0'))
-                    .arg(p.minute, 2, 10, QChar('0'));
+                    .arg(p.minute, 2, 10, QChar('0'))
+                    .arg(age.empty() ? QString() : QString::fromStdString(", " + age + " old"));
     }
     return line;
 }

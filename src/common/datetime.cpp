@@ -114,4 +114,13 @@ double ToUnixSeconds(TDateTime t) {
     return (t - kUnixEpoch) * 86400.0;
 }
 
+std::string AgeWords(TDateTime now, TDateTime then) {
+    const long long age = std::llround((now - then) * 86400.0);
+    if (age < -60) return {};
+    if (age < 60) return "< 1 min";
+    if (age < 3600) return std::to_string(age / 60) + " min";
+    if (age < 48 * 3600) return std::to_string(age / 3600) + " h";
+    return std::to_string(age / 86400) + " days";
+}
+
 }  // namespace velmora

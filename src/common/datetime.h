@@ -3,6 +3,7 @@
 // double, the fraction being the time of day. Every instant in Velmora is UT.
 
 #include <cstdint>
+#include <string>
 
 namespace velmora {
 
@@ -39,6 +40,11 @@ DateTimeParts DecodeDateTime(TDateTime t);
 // negative values as well (dates before 1899-12-30).
 TDateTime DateOf(TDateTime t);
 int SecondsOfDay(TDateTime t);
+
+// How long ago `then` was at `now`, in words for a label: "< 1 min",
+// "25 min", "3 h" (below two days), "9 days". Empty when `then` lies more
+// than a minute after `now` (the clock set back): no age can be given.
+std::string AgeWords(TDateTime now, TDateTime then);
 
 // Conversions to and from Unix time (seconds since 1970-01-01 00:00 UT).
 TDateTime FromUnixSeconds(double unixSeconds);

@@ -173,12 +173,8 @@ long long ForecastAgeSeconds(TDateTime now, TDateTime forecastTime) {
 
 std::string ForecastAgeText(TDateTime now, TDateTime forecastTime) {
     if (forecastTime <= kNeverDownloaded + 0.5) return "No forecast downloaded";
-    const long long age = std::llround((now - forecastTime) * 86400.0);
-    if (age < -60) return "Forecast age unknown";
-    if (age < 60) return "Forecast < 1 min old";
-    if (age < 3600) return "Forecast " + std::to_string(age / 60) + " min old";
-    if (age < 48 * 3600) return "Forecast " + std::to_string(age / 3600) + " h old";
-    return "Forecast " + std::to_string(age / 86400) + " days old";
+    const std::string age = AgeWords(now, forecastTime);
+    return age.empty() ? "Forecast age unknown" : "Forecast " + age + " old";
 }
 
 std::string FormatDefaultReal(long double x) {

@@ -53,3 +53,17 @@ TEST(DateTime, UnixSeconds) {
     EXPECT_DOUBLE_EQ(FromUnixSeconds(0), 25569.0);
     EXPECT_NEAR(ToUnixSeconds(EncodeDateTime(2000, 1, 1, 12)), 946728000.0, 1e-3);
 }
+
+TEST(DateTime, AgeWords) {
+    const TDateTime now = EncodeDateTime(2026, 12, 14, 15, 10);
+    const double second = 1.0 / 86400;
+    const struct {
+        double ago;  // seconds
+        const char* words;
+    } cases[] = {
+        {0, "< 1 min"},       {59, "< 1 min"},      {60, "1 min"},      {3599, "59 min"},
+        {3600, "1 h"},        {47.99 * 3600, "47 h"}, {48 * 3600, "2 days"}, {-30, "< 1 min"},
+        {-61, ""},            {-86400, ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(AgeWords(now, now - c.ago * second), c.words) << c.ago;
+}

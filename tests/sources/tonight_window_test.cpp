@@ -117,7 +117,8 @@ TEST_F(TonightWindowTest, StripLineNowcastCloudsAndOneNotification) {
         EXPECT_EQ(r.headers.value("user-agent"), UserAgentFor("tests@velmora.invalid"))
             << r.path.toStdString();
 
-    // The line on both tabs names the best window and the nowcast's value at the station.
+    // The line on both tabs names the best window and the nowcast's value at
+    // the station, with its observation time and age (the sample is from August).
     const NowcastParse sample = ParseNowcast(Data("ovation-aurora.2026_08_01.json").toStdString());
     const long nowcastValue =
         std::lround(NowcastValueAt(sample.nowcast, double(st.StationLatitude), double(st.StationLongitude)));
@@ -126,8 +127,10 @@ TEST_F(TonightWindowTest, StripLineNowcastCloudsAndOneNotification) {
         auto* line = tabs->widget(tab)->findChild<QLabel*>("TonightLine");
         ASSERT_NE(line, nullptr);
         const std::string text = line->text().toStdString();
-        EXPECT_NE(text.find("Nowcast at " + st.StationName + ": " + std::to_string(nowcastValue) + " % (18:16 UT)"),
-                  std::string::npos) << text;
+        EXPECT_NE(text.find("Nowcast at " + st.StationName + ": " + std::to_string(nowcastValue) +
+                            " % (18:16 UT, 134 days old)"),
+                  std::string::npos)
+            << text;
         EXPECT_TRUE(text.rfind("Tonight ", 0) == 0 || text.rfind("No aurora", 0) == 0 || text[2] == '.') << text;
     }
     ASSERT_TRUE(t.Best().Found) << "a stormy forecast gives the station a window: "
