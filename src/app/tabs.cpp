@@ -211,12 +211,14 @@ ForecastTab::ForecastTab(QWidget* parent) : QWidget(parent) {
     plot_ = new PictureView("Image58");
     plot_->setCursor(Qt::PointingHandCursor);
     plot_->setToolTip("Click a bar to show that time everywhere");
-    l->addWidget(plot_, 1);
+    l->addWidget(plot_, 2);
     tonight_ = new PictureView("ImageTonight");
     tonight_->setCursor(Qt::PointingHandCursor);
     tonight_->setToolTip("Aurora chance at the station, hour by hour: click an hour to show that time everywhere");
-    tonight_->setFixedHeight(190);
-    l->addWidget(tonight_);
+    // The strip takes a third of a tall tab, so that it can be drawn larger;
+    // on a short one it keeps the height its three rows need.
+    tonight_->setMinimumHeight(kTonightStripMinHeight);
+    l->addWidget(tonight_, 1);
 }
 
 InfoTab::InfoTab(QWidget* parent) : QWidget(parent) {

@@ -128,6 +128,7 @@ public:
     QToolButton* webButton() const { return web_; }
     // The hour-by-hour chance at the station ("ImageTonight").
     PictureView* tonightStrip() const { return tonight_; }
+    static constexpr int kTonightStripMinHeight = 190;
 
 private:
     PictureView* plot_;

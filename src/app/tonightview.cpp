@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QDateTime>
+#include <QEvent>
 #include <QLabel>
 #include <QSpinBox>
 #include <cmath>
@@ -34,6 +35,21 @@ TonightView::TonightView(TonightController& tonight, ForecastTab& forecast, Sett
     connect(&tonight_, &TonightController::timelineChanged, this, &TonightView::Show);
     connect(&tonight_, &TonightController::nowcastChanged, this, &TonightView::Show);
     connect(forecast_.tonightStrip(), &PictureView::pressed, this, &TonightView::StripPressed);
+    forecast_.tonightStrip()->installEventFilter(this);
+}
+
+double TonightView::StripScale() const {
+    // A strip not on screen has no meaningful size yet: the plain picture.
+    const PictureView* strip = forecast_.tonightStrip();
+    if (!strip->isVisible()) return 1;
+    return TonightStripScale(strip->size(), static_cast<int>(tonight_.Hours().size()));
+}
+
+bool TonightView::eventFilter(QObject* watched, QEvent* e) {
+    const bool sized = e->type() == QEvent::Resize || e->type() == QEvent::Show;
+    if (watched == forecast_.tonightStrip() && sized && !tonight_.Hours().empty() && StripScale() != drawnScale_)
+        Show();
+    return QObject::eventFilter(watched, e);
 }
 
 void TonightView::Show() {
@@ -45,6 +61,8 @@ void TonightView::Show() {
     const TDateTime chosen = chosen_();
     for (std::size_t i = 0; i < hours.size(); ++i)
         if (chosen >= hours[i].Time && chosen < hours[i].Time + 1.0 / 24) strip.ChosenHour = static_cast<int>(i);
+    strip.Scale = StripScale();
+    drawnScale_ = strip.Scale;
     forecast_.tonightStrip()->setPicture(MakeTonightStrip(strip));
     const QString line = tonight_.SummaryLine();
     for (ViewTab* t : lineTabs_) {
@@ -65,7 +83,8 @@ void TonightView::OnTick(TDateTime shown) {
 void TonightView::StripPressed(double x, double y, double w, double h) {
     const QImage& pic = forecast_.tonightStrip()->picture();
     if (pic.isNull() || w <= 0 || h <= 0) return;
-    const int i = TonightStripHourAt(x / w * pic.width(), y / h * pic.height(),
+    // The picture's own pixels, then the unscaled strip's.
+    const int i = TonightStripHourAt(x / w * pic.width() / drawnScale_, y / h * pic.height() / drawnScale_,
                                      static_cast<int>(tonight_.Hours().size()));
     if (i < 0) return;
     emit hourChosen(tonight_.Hours()[static_cast<std::size_t>(i)].Time);

@@ -40,8 +40,14 @@ signals:
     // The settings page's nowcast switch.
     void nowcastToggled(bool on);
 
+protected:
+    // The strip is drawn again at the scale a resized or newly shown strip
+    // area allows.
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
 private:
     void StripPressed(double x, double y, double w, double h);
+    double StripScale() const;
 
     TonightController& tonight_;
     ForecastTab& forecast_;
@@ -49,6 +55,7 @@ private:
     std::vector<ViewTab*> lineTabs_;
     ChosenTime chosen_;
     TDateTime shownHour_ = -1;
+    double drawnScale_ = 1;  // the scale of the strip picture on show
 };
 
 }  // namespace velmora

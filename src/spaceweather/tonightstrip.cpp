@@ -27,13 +27,26 @@ QRgb TonightCellColor(const TonightHour& h) {
     return h.Chance <= 50 ? Mix(dark, green, h.Chance / 50.0) : Mix(green, yellow, (h.Chance - 50) / 50.0);
 }
 
+QSize TonightStripSize(int hours) {
+    const int rows = std::max(1, (hours + kTonightRowHours - 1) / kTonightRowHours);
+    return {kTonightRowHours * kTonightCellWidth, rows * kTonightRowHeight + kTonightCreditHeight};
+}
+
+double TonightStripScale(QSize room, int hours) {
+    const QSize base = TonightStripSize(hours);
+    const double fit = std::min(double(room.width()) / base.width(), double(room.height()) / base.height());
+    return std::max(1.0, std::floor(fit * 4) / 4);
+}
+
 QImage MakeTonightStrip(const TonightStripInput& in) {
     const int n = static_cast<int>(in.Hours.size());
-    const int rows = std::max(1, (n + kTonightRowHours - 1) / kTonightRowHours);
-    QImage img(kTonightRowHours * kTonightCellWidth, rows * kTonightRowHeight + kTonightCreditHeight,
+    const QSize base = TonightStripSize(n);
+    const double scale = std::isfinite(in.Scale) ? std::clamp(in.Scale, 1.0, 8.0) : 1.0;
+    QImage img(static_cast<int>(std::ceil(base.width() * scale)), static_cast<int>(std::ceil(base.height() * scale)),
                QImage::Format_ARGB32_Premultiplied);
     img.fill(qRgb(12, 16, 28));
     QPainter p(&img);
+    p.scale(scale, scale);
     QFont font(in.FontFamily);
     font.setPixelSize(9);
     p.setFont(font);
@@ -71,10 +84,10 @@ QImage MakeTonightStrip(const TonightStripInput& in) {
         p.drawRect(o.x(), o.y() - 1, kTonightCellWidth - 1, kTonightCellHeight + 2);
     }
     p.setPen(QColor(150, 150, 160));
-    p.drawText(QRect(2, img.height() - kTonightCreditHeight, img.width() - 4, kTonightCreditHeight),
+    p.drawText(QRect(2, base.height() - kTonightCreditHeight, base.width() - 4, kTonightCreditHeight),
                Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("UT above, local time below"));
     if (in.CloudsShown)
-        p.drawText(QRect(2, img.height() - kTonightCreditHeight, img.width() - 4, kTonightCreditHeight),
+        p.drawText(QRect(2, base.height() - kTonightCreditHeight, base.width() - 4, kTonightCreditHeight),
                    Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("Clouds: MET Norway (CC BY 4.0)"));
     p.end();
     return img;

@@ -4,6 +4,7 @@
 // up, UT hours above and local hours below, and the clouds' credit.
 
 #include <QImage>
+#include <QSize>
 #include <QString>
 #include <vector>
 
@@ -25,7 +26,17 @@ struct TonightStripInput {
     int ChosenHour = -1;         // index of the hour outlined, or -1
     bool CloudsShown = false;    // adds "Clouds: MET Norway (CC BY 4.0)"
     QString FontFamily = QStringLiteral("DejaVu Sans");
+    // Drawn this many times larger (at least 1), so that a large window gets
+    // sharp text and cells instead of a magnified small picture. Every
+    // coordinate below is in the unscaled picture.
+    double Scale = 1;
 };
+
+// Size of the unscaled picture for `hours` hours.
+QSize TonightStripSize(int hours);
+// The largest scale, in steps of a quarter and at least 1, at which the
+// strip for `hours` hours fits into `room`.
+double TonightStripScale(QSize room, int hours);
 
 // Cell colour of a chance (percent): dark at 0, green towards 50 %, yellow
 // towards 100 %; grey for an hour without a forecast.

@@ -173,7 +173,9 @@ TEST_F(SwpcWindow, TheViewsShowHowOldTheForecastIs) {
     for (int tab : {kTabGlobe, kTabSky}) EXPECT_EQ(age(tab)->text(), "Forecast 4 h old");
     EXPECT_GT(amberPixels(age(kTabGlobe)), 10);
     const QRect r = age(kTabGlobe)->geometry();
-    for (QLabel* other : tabs->widget(kTabGlobe)->findChildren<QLabel*>())
-        if (other != age(kTabGlobe) && other->isVisible() && other->parentWidget() == tabs->widget(kTabGlobe))
+    for (QLabel* other : tabs->widget(kTabGlobe)->findChildren<QLabel*>()) {
+        if (other != age(kTabGlobe) && other->isVisible() && other->parentWidget() == tabs->widget(kTabGlobe)) {
             EXPECT_FALSE(r.intersects(other->geometry())) << other->objectName().toStdString();
+        }
+    }
 }

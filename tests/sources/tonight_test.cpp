@@ -434,3 +434,33 @@ TEST(TonightStrip, CellsMarksAndHits) {
     EXPECT_EQ(TonightStripHourAt(5, kTonightRowHeight * 2 + 3, 30), -1);
     EXPECT_EQ(TonightStripHourAt(-1, 5, 30), -1);
 }
+
+TEST(TonightStrip, DrawnLargerForARoomyStrip) {
+    const TDateTime t0 = Utc("2026-12-14T12:00:00Z");
+    TonightStripInput in;
+    in.Hours = Hours(t0, {0, 10, 50, 100, -1});
+    in.Hours[1].SunElevation = -20;
+    in.ChosenHour = 3;
+    const QImage small = MakeTonightStrip(in);
+    in.Scale = 1.5;
+    const QImage large = MakeTonightStrip(in);
+    ASSERT_EQ(large.size(), QSize(468, 105));  // 312 x 70, one and a half times
+    // The same cells, marks and outline at the scaled places.
+    for (int i : {0, 1, 2, 3, 4}) {
+        for (const QPoint d : {QPoint(6, 10), QPoint(6, kTonightCellHeight + 2), QPoint(0, 5)}) {
+            const QPoint p = TonightCellOrigin(i) + d;
+            EXPECT_EQ(large.pixel(QPoint(int(p.x() * 1.5 + 0.5), int(p.y() * 1.5 + 0.5))), small.pixel(p))
+                << "hour " << i << " at " << d.x() << "," << d.y();
+        }
+    }
+    // The scale that fits a strip area: quarter steps, never below 1.
+    const struct {
+        QSize room;
+        double scale;
+    } cases[] = {
+        {{312, 186}, 1},    {{100, 100}, 1},  {{1900, 300}, 1.5}, {{624, 372}, 2},
+        {{623, 372}, 1.75}, {{2000, 190}, 1}, {{390, 1000}, 1.25},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TonightStripScale(c.room, 72), c.scale) << c.room.width() << "x" << c.room.height();
+}

@@ -136,7 +136,8 @@ TEST_F(TonightWindowTest, StripLineNowcastCloudsAndOneNotification) {
     ASSERT_TRUE(t.Best().Found) << "a stormy forecast gives the station a window: "
                                 << tabs->widget(kTabGlobe)->findChild<QLabel*>("TonightLine")->text().toStdString();
 
-    // The strip: one cell per hour, coloured by the chance.
+    // The strip: one cell per hour, coloured by the chance (drawn at its
+    // plain size while the tab is not on screen).
     auto* strip = w.findChild<PictureView*>("ImageTonight");
     ASSERT_NE(strip, nullptr);
     const QImage pic = strip->picture();
@@ -162,8 +163,11 @@ TEST_F(TonightWindowTest, StripLineNowcastCloudsAndOneNotification) {
     EXPECT_EQ(w.Engine().State().TimeMode, 3);
     // Once the views show that hour (the next tick), the strip outlines it.
     auto outlined = [&](int i) {
+        // In the picture on show, at whatever scale the strip area allows.
+        const QImage shown = strip->picture();
+        const double s = double(shown.width()) / (24 * kTonightCellWidth);
         const QPoint o = TonightCellOrigin(i);
-        return strip->picture().pixel(o.x(), o.y() + 5) == 0xFFFFFFFFu;
+        return shown.pixel(int(o.x() * s + 0.5), int((o.y() + 5) * s + 0.5)) == 0xFFFFFFFFu;
     };
     Ticks(w, 1);
     EXPECT_TRUE(outlined(best));
@@ -311,4 +315,38 @@ TEST_F(TonightWindowTest, AnOutdatedSavedForecastPromisesNothing) {
         EXPECT_TRUE(text.startsWith(QString::fromStdString("No Kp forecast for the next 72 h at " + w.Station().StationName)))
             << text.toStdString();
     }
+}
+
+TEST_F(TonightWindowTest, ALargeWindowDrawsTheStripLargerAndClicksStillFindTheirHour) {
+    MainWindow w([this] { return now; });
+    w.resize(1920, 1080);
+    w.show();
+    Pump(100);
+    w.Timer().stop();
+    Ticks(w, 2);
+    w.findChild<QToolButton*>("GetKpButton")->click();
+    PumpUntil([&] { return w.Kp().ForecastValid; });
+    ASSERT_TRUE(w.Kp().ForecastValid) << w.Kp().ForecastStatus;
+    HeavyTick(w);
+    TonightController& t = w.Tonight();
+    PumpUntil([&] { return t.Computations() > 0 && t.Hours().size() == 72u; }, 20000);
+    ASSERT_EQ(t.Hours().size(), 72u);
+    auto* tabs = w.findChild<QTabWidget*>("TabControl1");
+    tabs->setCurrentIndex(kTabForecast);
+    auto* strip = w.findChild<PictureView*>("ImageTonight");
+    PumpUntil([&] { return strip->picture().width() > 24 * kTonightCellWidth; }, 5000);
+    const QImage pic = strip->picture();
+    const double scale = double(pic.width()) / (24 * kTonightCellWidth);
+    EXPECT_GE(scale, 1.25) << "a strip area of " << strip->width() << "x" << strip->height();
+    // A real click in the middle of the second day's 06 UT cell chooses that hour.
+    const int hour = 24 + 6 - 15;  // the strip starts at 15 UT
+    const QRectF r = strip->pictureRect();
+    const QPointF inPicture = QPointF(TonightCellOrigin(hour) + QPoint(6, 10)) * scale;
+    const QPoint at = (r.topLeft() + QPointF(inPicture.x() / pic.width() * r.width(),
+                                             inPicture.y() / pic.height() * r.height()))
+                          .toPoint();
+    QTest::mouseClick(strip, Qt::LeftButton, {}, at);
+    EXPECT_EQ(w.Engine().State().ChosenTime, t.Hours()[hour].Time);
+    EXPECT_EQ(DecodeDateTime(t.Hours()[hour].Time).hour, 6);
+    w.grab().toImage().save(QString::fromStdString((test::OutputDir("screenshots") / "tonight-strip-large.png").string()));
 }
