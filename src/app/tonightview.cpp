@@ -22,7 +22,8 @@ TonightView::TonightView(TonightController& tonight, ForecastTab& forecast, Sett
       forecast_(forecast),
       settings_(settings),
       lineTabs_(std::move(lineTabs)),
-      chosen_(std::move(chosen)) {
+      chosen_(std::move(chosen)),
+      strip_(forecast.tonightStrip()) {
     const int threshold = tonight_.Threshold() ? static_cast<int>(std::lround(*tonight_.Threshold())) : 0;
     settings_.tonightThreshold()->setValue(threshold);
     connect(settings_.tonightThreshold(), &QSpinBox::valueChanged, this, [this](int v) {
@@ -34,21 +35,21 @@ TonightView::TonightView(TonightController& tonight, ForecastTab& forecast, Sett
     });
     connect(&tonight_, &TonightController::timelineChanged, this, &TonightView::Show);
     connect(&tonight_, &TonightController::nowcastChanged, this, &TonightView::Show);
-    connect(forecast_.tonightStrip(), &PictureView::pressed, this, &TonightView::StripPressed);
-    forecast_.tonightStrip()->installEventFilter(this);
+    connect(strip_, &PictureView::pressed, this, &TonightView::StripPressed);
+    strip_->installEventFilter(this);
 }
 
 double TonightView::StripScale() const {
     // A strip not on screen has no meaningful size yet: the plain picture.
-    const PictureView* strip = forecast_.tonightStrip();
-    if (!strip->isVisible()) return 1;
-    return TonightStripScale(strip->size(), static_cast<int>(tonight_.Hours().size()));
+    if (!strip_->isVisible()) return 1;
+    return TonightStripScale(strip_->size(), static_cast<int>(tonight_.Hours().size()));
 }
 
 bool TonightView::eventFilter(QObject* watched, QEvent* e) {
+    // Only the strip's own pointer is compared: the strip also sends events
+    // while the forecast tab around it is being destroyed.
     const bool sized = e->type() == QEvent::Resize || e->type() == QEvent::Show;
-    if (watched == forecast_.tonightStrip() && sized && !tonight_.Hours().empty() && StripScale() != drawnScale_)
-        Show();
+    if (sized && watched == strip_ && !tonight_.Hours().empty() && StripScale() != drawnScale_) Show();
     return QObject::eventFilter(watched, e);
 }
 
@@ -63,7 +64,7 @@ void TonightView::Show() {
         if (chosen >= hours[i].Time && chosen < hours[i].Time + 1.0 / 24) strip.ChosenHour = static_cast<int>(i);
     strip.Scale = StripScale();
     drawnScale_ = strip.Scale;
-    forecast_.tonightStrip()->setPicture(MakeTonightStrip(strip));
+    strip_->setPicture(MakeTonightStrip(strip));
     const QString line = tonight_.SummaryLine();
     for (ViewTab* t : lineTabs_) {
         t->tonightText()->setText(line);
@@ -81,7 +82,7 @@ void TonightView::OnTick(TDateTime shown) {
 }
 
 void TonightView::StripPressed(double x, double y, double w, double h) {
-    const QImage& pic = forecast_.tonightStrip()->picture();
+    const QImage& pic = strip_->picture();
     if (pic.isNull() || w <= 0 || h <= 0) return;
     // The picture's own pixels, then the unscaled strip's.
     const int i = TonightStripHourAt(x / w * pic.width() / drawnScale_, y / h * pic.height() / drawnScale_,

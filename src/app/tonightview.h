@@ -18,6 +18,7 @@
 namespace velmora {
 
 class ForecastTab;
+class PictureView;
 class SettingsTab;
 class TonightController;
 class ViewTab;
@@ -54,6 +55,7 @@ private:
     SettingsTab& settings_;
     std::vector<ViewTab*> lineTabs_;
     ChosenTime chosen_;
+    PictureView* strip_;  // the forecast tab's strip
     TDateTime shownHour_ = -1;
     double drawnScale_ = 1;  // the scale of the strip picture on show
 };
