@@ -100,13 +100,10 @@ void ViewTab::setKpAge(const QString& text, bool stale) {
     kpAge_->setText(text);
     if (!was.isValid() || was.toBool() != stale) {
         kpAge_->setProperty("stale", stale);
-        kpAge_->setStyleSheet(QStringLiteral("QLabel { color: %1; background: rgba(0, 0, 0, 90); padding: 2px 5px; "
-                                             "border-radius: 4px; }")
-                                  .arg(stale ? "#ffb347" : "#c8c8c8"));
+        kpAge_->setStyleSheet(OverlayTextStyle(stale ? "#ffb347" : "#c8c8c8"));
     }
     kpAge_->setVisible(shown);
     kpAge_->adjustSize();
-    layoutOverlays();
 }
 
 void ViewTab::resizeEvent(QResizeEvent* e) {

@@ -58,7 +58,8 @@ public:
     QLabel* kpText() const { return kp_; }
     // How old the forecast behind the Kp is ("KpAge"), under the gauge.
     QLabel* kpAgeText() const { return kpAge_; }
-    // Shows that age; `stale` shows it as a warning.
+    // Shows that age; `stale` shows it as a warning. The caller places the
+    // overlays again (relayout) once all its texts are set.
     void setKpAge(const QString& text, bool stale);
     QLabel* stationText() const { return station_; }
     QLabel* stormText() const { return storm_; }
