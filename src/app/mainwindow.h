@@ -1,7 +1,8 @@
 #pragma once
 // The one window of the application: a tab control with the settings,
-// globe, sky, sun, forecast and info tabs, the one-second clock tick and
-// the shared state every view reads.
+// globe, sky, sun, forecast and info tabs. It builds the tabs, creates the
+// core (the shared facts) and the features on it, runs the one-second
+// clock tick, and handles resize, keys and close.
 
 #include <QTimer>
 #include <QUrl>
@@ -9,9 +10,14 @@
 #include <memory>
 #include <QWidget>
 
-#include "app/appstate.h"
+#include "app/appcore.h"
+#include "app/feature.h"
+#include "app/forecastfeature.h"
+#include "app/linksfeature.h"
 #include "app/rocketlayer.h"
+#include "app/snapshotfeature.h"
 #include "app/tickengine.h"
+#include "app/timefeature.h"
 #include "app/windowstate.h"
 #include "astro/stars.h"
 #include "net/hostconfig.h"
@@ -53,11 +59,6 @@ namespace sat {
 struct SatellitePass;
 }
 
-// The weather-map page for a position: ".../en/map/weather/78.150,16.040".
-QString WeatherAddress(const QString& host, long double latitude, long double longitude);
-
-enum TabIndex { kTabSettings = 0, kTabGlobe = 1, kTabSky = 2, kTabSun = 3, kTabForecast = 4, kTabInfo = 5 };
-
 class MainWindow : public QWidget, private TickHooks {
     Q_OBJECT
 public:
@@ -65,24 +66,36 @@ public:
     explicit MainWindow(TickEngine::Clock clock = {}, QWidget* parent = nullptr);
     ~MainWindow() override;
 
-    void ShowStatus(const QString& text);
+    void ShowStatus(const QString& text) { tabHost_.ShowStatus(text); }
 
     // One tick of the clock; the timer calls it every second.
     void Timer1Timer();
+    QTimer& Timer() { return timer1_; }
 
-    TickEngine& Engine() { return engine_; }
-    const SkyNow& Sky() const { return sky_; }
-    const KpState& Kp() const { return kp_; }
-    const AlertState& Alerts() const { return alerts_; }
-    ForecastController& Forecast() { return *forecastCtl_; }
-    SpaceWeatherSource& SpaceWeather() { return *spaceWeather_; }
+    // The shared facts.
+    AppCore& Core() { return *core_; }
+    TickEngine& Engine() { return core_->Engine(); }
+    const SkyNow& Sky() const { return core_->Sky(); }
+    const KpState& Kp() const { return core_->Kp(); }
+    const ObserverState& Observer() const { return core_->Observer(); }
+    const CurrentStation& Station() const { return core_->Station(); }
+    const Ephemeris& Bodies() const { return core_->Bodies(); }
+    Selection& Picked() { return core_->Picked(); }
+
+    // The features.
+    ForecastFeature& ForecastFeat() { return *forecastFeature_; }
+    ForecastController& Forecast() { return forecastFeature_->Controller(); }
+    SpaceWeatherSource& SpaceWeather() { return forecastFeature_->SpaceWeather(); }
+    const AlertState& Alerts() const { return forecastFeature_->Alerts(); }
+    LinksFeature& Links() { return *links_; }
+    SnapshotFeature& Snapshots() { return *snapshots_; }
+    TimeFeature& Time() { return *time_; }
     TonightController& Tonight() { return *tonight_; }
     // The one notifier; tests hand in a recording one.
     void SetNotifier(std::unique_ptr<Notifier> notifier);
     DataServerClient& Client() { return *client_; }
     const HostConfig& Hosts() const { return hosts_; }
     const TStation& Stations() const { return stations_; }
-    const ObserverState& Observer() const { return observer_; }
     const OvalState& Ovals() const { return ovals_; }
     const GeomagneticFrame& Frame() const { return frame_; }
     const SkyCatalogue& Catalogue() const { return catalogue_; }
@@ -90,14 +103,6 @@ public:
     StationEditor& Editor() { return *stationEditor_; }
     // Rocket track and lidar beams (ComboBoxRockets, "Rocket", LIDAR, LIDAR2).
     RocketLayer& Rockets() { return *rockets_; }
-
-    // The current station (set when a station is applied).
-    struct CurrentStation {
-        std::string StationName;
-        long double StationLatitude = 0, StationLongitude = 0, StationAltitude = 0;
-        long double ViewAltitude = -6.0L;
-    };
-    const CurrentStation& Station() const { return station_; }
 
     // Settings folder.
     void ReadSettingsFolder();
@@ -109,40 +114,27 @@ public:
     void ShootPaxtonIfEnabled();
     void MagEpochChange(int index);
     // Snapshots of every view for every station.
-    void Image24DblClick();
-    bool SnapshotCycleOn() const { return snapshotOn_; }
-    bool TakeSnapshot();
-    void HideOverlayButtons();
-    void ShowOverlayButtons();
+    void Image24DblClick() { snapshots_->Image24DblClick(); }
+    bool SnapshotCycleOn() const { return snapshots_->SnapshotCycleOn(); }
+    bool TakeSnapshot() { return snapshots_->TakeSnapshot(); }
 
     // Info tab and outside pages.
-    void LoadHELP();
-    void Image2Click(QObject* sender = nullptr);
-    void Image61Click();
-    void Image67Click();
-    bool HelpLoaded() const { return helpLoaded_; }
-    const QString& InfoLink() const { return infoLink_; }
-    void SetInfoLink(const QString& link) { infoLink_ = link; }
+    void Image2Click(QObject* sender = nullptr) { links_->Image2Click(sender); }
+    bool HelpLoaded() const { return links_->HelpLoaded(); }
+    const QString& InfoLink() const { return links_->InfoLink(); }
+    void SetInfoLink(const QString& link) { links_->SetInfoLink(link); }
+    void OpenInBrowser(const QString& url) { links_->OpenInBrowser(url); }
+    void SetUrlOpener(std::function<void(const QUrl&)> opener) { links_->SetUrlOpener(std::move(opener)); }
+    const TCameras& Cameras() const { return links_->Cameras(); }
+    void Image60Click() { links_->Image60Click(); }
 
     // The location sensor (inactive until a location source is chosen) and
     // the controller that feeds it.
     LocationSensor& Sensor() { return *locationSensor_; }
     LocationController& Location() { return *locationCtl_; }
 
-    // All-sky cameras.
-    void Download3CamerasAnonymeous();
-    void UpdateCameraButton();
-    void Image60Click();
-    const TCameras& Cameras() const { return cameras_; }
     // Satellites: the catalogue, the tracking results and the orbit track.
     SatellitePanel& Satellites() { return *satellites_; }
-    // The picked star, body or satellite, shared by every view.
-    Selection& Picked() { return *selection_; }
-
-    // Every outside address goes through here (http and https only); tests
-    // replace the opener with a recorder.
-    void OpenInBrowser(const QString& url);
-    void SetUrlOpener(std::function<void(const QUrl&)> opener) { urlOpener_ = std::move(opener); }
 
     // Builds the star catalogue once ("Installs BSC5 data ...please wait").
     void EnsureStarCatalogue();
@@ -152,42 +144,27 @@ public:
     void MakeOvalSkyImage();
     void Image10Click();
     void ComboBoxAsterismChange(int index);
-    const Ephemeris& Bodies() const { return eph_; }
     QTabWidget* Tabs() const { return tabs_; }
-    // The window's state file (maximised, tab, local time); other features
-    // may keep their own keys in it.
+    // The window's state file (maximised, tab, local time, and the keys of
+    // the features): the one store of VLMRWIN.txt.
     WindowState& SavedWindowState() { return winState_; }
-    QTimer& Timer() { return timer1_; }
 
     // Chosen-time handlers.
-    // Any instant as the chosen time, as a click on the sun plot or a pass does.
-    void ChooseTime(TDateTime t);
     // A pass of the selected satellite: its TCA as the chosen time, the
     // satellite picked and its track across the sky.
     void ChoosePass(TDateTime tca, const sat::SatellitePass& pass);
     const std::vector<AzEl>& SkyPassTrack() const { return skyPassTrack_; }
-    void DateEdit1Change();
-    void DateEdit1CheckChanged(bool checked);
-    void TimeOfDay1Click(int secondsOfDay);
-    void Image29Click();  // "now"
-
-    // Kp.
-    void KpIndexChange();
-    void ForecastChange();
-    void GaugeKpChosen(double kp, bool released, bool globeGauge);
-    void Make3DayKpPlot();
-    void Image58MouseDown(double x, double y, double w, double h);
-    void Image68Click();
-    // Sets the chosen time (and the Kp of its slot) as a click on the plot does.
-    void ChooseForecastTime(int slot, TDateTime t);
+    void TimeOfDay1Click(int secondsOfDay) { time_->TimeOfDay1Click(secondsOfDay); }
+    void Image29Click() { core_->BackToNow(); }  // "now"
+    void GaugeKpChosen(double kp, bool released, bool globeGauge) {
+        forecastFeature_->GaugeKpChosen(kp, released, globeGauge);
+    }
+    void Make3DayKpPlot() { forecastFeature_->Make3DayKpPlot(); }
+    void Image58MouseDown(double x, double y, double w, double h) { forecastFeature_->Image58MouseDown(x, y, w, h); }
+    void Image45Click() { forecastFeature_->Image45Click(); }
     // Tonight: the strip, the line on the globe and the sky, the click on an hour.
     void ConnectTonight();
     void FeedTonight();
-
-    // Alerts.
-    void Image45Click();
-    void CheckAlert();
-    void ShowAlertBanner();
 
 protected:
     void showEvent(class QShowEvent* e) override;
@@ -212,17 +189,12 @@ private:
     void ConnectSkyViews();
     // Shows the selection in every view and keeps it for the settings file.
     void ApplySelection(const SelectionState& s);
-
-    void SetTimeSliders(TDateTime t);
-    void UpdateKpTexts();
-    void ShowForecastTimeInEditors();
-    void SetSettingsMessage(const QString& text);
-    void ReadForecastCopy();
+    // The view location follows a satellite or a flight.
+    void ShowViewLocation(double lat, double lon);
 
     // TickHooks
     void InitializeViews() override;
     void FlyToStation() override;
-    bool DateBoxChecked() override;
     void FollowForecastKp(TDateTime t) override;
     void UpdateWarningIcons() override;
     void UpdateBodies(TDateTime t) override;
@@ -233,28 +205,26 @@ private:
     void HeavyRefresh() override;
     void EveryTickViews() override;
     void ExpireMessages() override;
-    void SnapshotStep() override;
+    void SnapshotStep() override {}
 
-    TickEngine engine_;
+    std::unique_ptr<AppCore> core_;
+    TabHost tabHost_;
+    AppServices services_;
+    FeatureRegistry features_;
+    ForecastFeature* forecastFeature_ = nullptr;
+    LinksFeature* links_ = nullptr;
+    SnapshotFeature* snapshots_ = nullptr;
+    TimeFeature* time_ = nullptr;
+
     QTimer timer1_;
-    Ephemeris eph_;
-    SkyNow sky_;
-    KpState kp_;
-    AlertState alerts_;
-    ObserverState observer_;
     HostConfig hosts_;
     DataServerClient* client_;
-    ForecastController* forecastCtl_;
-    SpaceWeatherSource* spaceWeather_;
     std::unique_ptr<Notifier> notifier_;
     TonightController* tonight_ = nullptr;
     TonightView* tonightView_ = nullptr;
-    bool alertsDisabled_ = false;
 
     TStation stations_;
-    TCameras cameras_;
     Settings init_;
-    CurrentStation station_;
     GeomagneticFrame frame_;
     OvalState ovals_;
     SkyCatalogue catalogue_;
@@ -263,13 +233,6 @@ private:
     StationEditor* stationEditor_ = nullptr;
     RocketLayer* rockets_ = nullptr;
     SatellitePanel* satellites_ = nullptr;
-    Selection* selection_ = nullptr;
-    OpenedPages openedPages_;
-    QString infoLink_;
-    bool snapshotOn_ = false;
-    std::vector<QWidget*> hiddenForSnapshot_;
-    bool helpLoaded_ = false;
-    bool infoDisabled_ = false;
     std::vector<SkySatellite> skySatellites_;
     std::vector<std::vector<SkyRocketSample>> skyRockets_;
     std::vector<AzEl> skyPassTrack_;
@@ -277,7 +240,6 @@ private:
     LocationSensor* locationSensor_ = nullptr;
     LocationController* locationCtl_ = nullptr;
     CourseNeedle* needle_ = nullptr;  // Image64
-    std::function<void(const QUrl&)> urlOpener_;
     int appState_ = -1;
     WindowState winState_;
     bool restoreMaximized_ = false;

@@ -449,6 +449,46 @@ void SettingsTab::BindSources(HostConfig& hosts, const QString& hostFile) {
 }
 
 void SettingsTab::ShowFirstPage() { pages_->setCurrentIndex(0); }
+
+void SettingsTab::ShowMessage(const QString& text) {
+    label11_->setText(text);
+    label11_->setProperty("tag", 0);
+    label11_->setProperty("standing", false);
+}
+
+void SettingsTab::ShowAdvancedMessage(const QString& text) {
+    label16_->setText(text);
+    label16_->setProperty("tag", 0);
+}
+
+void SettingsTab::ShowStandingText(const QString& text) {
+    // A message keeps its five ticks; the standing text waits for them.
+    const bool messageLive = !label11_->text().isEmpty() && !label11_->property("standing").toBool();
+    if (!messageLive && label11_->text() != text) {
+        label11_->setText(text);
+        label11_->setProperty("standing", true);
+    }
+}
+
+namespace {
+// A text that lives five ticks ("tag" counts them). A standing text does
+// not expire.
+void ExpireLabel(QLabel* label) {
+    if (label->text().isEmpty() || label->property("standing").toBool()) return;
+    const int tag = label->property("tag").toInt() + 1;
+    if (tag > 4) {
+        label->clear();
+        label->setProperty("tag", 0);
+    } else {
+        label->setProperty("tag", tag);
+    }
+}
+}  // namespace
+
+void SettingsTab::ExpireMessages() {
+    ExpireLabel(label11_);
+    ExpireLabel(label16_);
+}
 void SettingsTab::ListBoxItem16Click() { pages_->setCurrentIndex(1); }
 void SettingsTab::Image32Click() { pages_->setCurrentIndex(0); }
 

@@ -199,6 +199,14 @@ public:
     QTimeEdit* timeEdit() const { return timeEdit_; }
 
     void ShowFirstPage();
+    // A message of five ticks on the first page ("Settings saved (#20)").
+    void ShowMessage(const QString& text);
+    // A message of five ticks on the "Advanced" page.
+    void ShowAdvancedMessage(const QString& text);
+    // A standing text (the forecast status) while no message is live.
+    void ShowStandingText(const QString& text);
+    // Counts the messages' ticks; each goes after five.
+    void ExpireMessages();
     void ListBoxItem16Click();  // "Advanced" row
     void Image32Click();        // back arrow
 

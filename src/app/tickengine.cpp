@@ -21,7 +21,7 @@ void TickEngine::Step(TickHooks& h) {
         h.FlyToStation();
     }
 
-    if (h.DateBoxChecked()) {
+    if (s.TimeChosen) {
         s.ClockTime = s.ChosenTime;
         s.ManualOverride = true;
     } else {

@@ -12,11 +12,20 @@
 
 namespace velmora {
 
+// How the instant of the views was chosen.
+enum class TimeMode {
+    RealTime = 0,  // the clock
+    Editors = 1,   // the date and time editors of the settings page
+    Gauge = 2,     // the globe's Kp gauge moved by hand
+    Chosen = 3,    // a slider, a plot, a pass or an hour of the night strip
+};
+
 struct ClockState {
     TDateTime ClockTime = 0;   // the instant every view shows (UT)
     TDateTime ChosenTime = 0;  // the instant the user chose
-    bool ManualOverride = false;
-    int TimeMode = 0;          // 0 real time, 1 editors, 2 Kp gauge, 3 slider or plot click
+    bool ManualOverride = false;  // the Kp does not follow the forecast
+    bool TimeChosen = false;      // the views show ChosenTime, not the clock
+    velmora::TimeMode TimeMode = velmora::TimeMode::RealTime;
     int RefreshCounter = 0;    // a heavy refresh runs when it exceeds 14
     int ForecastCounter = 0;   // a forecast refresh runs when it exceeds 3599
     int TickCounter = 0;       // deferred downloads run when it equals 10
@@ -31,8 +40,6 @@ public:
     // First tick only, before anything else.
     virtual void InitializeViews() = 0;
     virtual void FlyToStation() = 0;
-    // True while the date editor's check box is ticked (chosen time).
-    virtual bool DateBoxChecked() = 0;
     // Kp from the forecast slot of the instant (only without manual override).
     virtual void FollowForecastKp(TDateTime t) = 0;
     virtual void UpdateWarningIcons() = 0;

@@ -237,10 +237,10 @@ TEST_F(LayoutTest, DesktopKeys) {
     auto* gv = w.findChild<GlobeView*>();
     ASSERT_NE(gv, nullptr);
     w.TimeOfDay1Click(3600);
-    ASSERT_EQ(w.Engine().State().TimeMode, 3);
+    ASSERT_EQ(w.Engine().State().TimeMode, TimeMode::Chosen);
     QTest::keyClick(&w, Qt::Key_N);
     Pump(50);
-    EXPECT_EQ(w.Engine().State().TimeMode, 0);
+    EXPECT_EQ(w.Engine().State().TimeMode, TimeMode::RealTime);
     w.Tabs()->setCurrentIndex(kTabSky);
     Pump(100);
     auto* sv = w.findChild<SkyView*>();

@@ -13,12 +13,10 @@ namespace {
 // Records which steps each tick ran.
 struct Recorder : TickHooks {
     std::vector<std::string> log;
-    bool dateBox = false;
     std::vector<TDateTime> bodyTimes;
     std::vector<TDateTime> kpTimes;
     void InitializeViews() override { log.push_back("init"); }
     void FlyToStation() override { log.push_back("fly"); }
-    bool DateBoxChecked() override { return dateBox; }
     void FollowForecastKp(TDateTime t) override { kpTimes.push_back(t); }
     void UpdateWarningIcons() override {}
     void UpdateBodies(TDateTime t) override { bodyTimes.push_back(t); }
@@ -146,7 +144,7 @@ TEST(TickEngine, RealVersusChosenTime) {
 
     const TDateTime chosen = EncodeDateTime(2025, 3, 1, 22, 0, 0);
     engine.State().ChosenTime = chosen;
-    r.dateBox = true;
+    engine.State().TimeChosen = true;
     engine.Step(r);
     EXPECT_EQ(engine.State().ClockTime, chosen);
     EXPECT_TRUE(engine.State().ManualOverride);
@@ -154,7 +152,7 @@ TEST(TickEngine, RealVersusChosenTime) {
     EXPECT_EQ(r.kpTimes.size(), 1u);  // no forecast Kp while overridden
 
     // Leaving the chosen time: the handler clears the override.
-    r.dateBox = false;
+    engine.State().TimeChosen = false;
     engine.State().ManualOverride = false;
     clock.now += 0.5;
     engine.Step(r);

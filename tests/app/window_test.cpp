@@ -104,7 +104,7 @@ TEST_F(WindowTest, ChosenTimeDrivesTheClock) {
     w.TimeOfDay1Click(86399);
     w.Timer1Timer();
     const ClockState& s = w.Engine().State();
-    EXPECT_EQ(s.TimeMode, 3);
+    EXPECT_EQ(s.TimeMode, TimeMode::Chosen);
     EXPECT_TRUE(s.ManualOverride);
     EXPECT_EQ(SecondsOfDay(s.ClockTime), 86399);
     EXPECT_EQ(w.findChild<QLabel*>("Text15")->text(), "23:59");
@@ -112,7 +112,7 @@ TEST_F(WindowTest, ChosenTimeDrivesTheClock) {
     w.Image29Click();
     w.Timer1Timer();
     EXPECT_FALSE(w.Engine().State().ManualOverride);
-    EXPECT_EQ(w.Engine().State().TimeMode, 0);
+    EXPECT_EQ(w.Engine().State().TimeMode, TimeMode::RealTime);
 }
 
 // --- the forecast in the running window ------------------------------------
@@ -199,7 +199,7 @@ TEST_F(WindowTest, DownloadButtonFillsTheForecastTab) {
     w.Image58MouseDown(bx / 450 * (r.width() - 1), by / 675 * (r.height() - 1), r.width(), r.height());
     EXPECT_EQ(w.Kp().CurrentSlot, 20);
     EXPECT_EQ(w.Kp().Kp, 9);
-    EXPECT_EQ(w.Engine().State().TimeMode, 3);
+    EXPECT_EQ(w.Engine().State().TimeMode, TimeMode::Chosen);
     Ticks(w, 1);
     EXPECT_EQ(w.Engine().State().ClockTime, start + 20 * 0.125);
     EXPECT_EQ(w.findChild<QLabel*>("Text10")->text().toStdString(), "(G5) Extreme geomagnetic storm");
@@ -233,7 +233,7 @@ TEST_F(WindowTest, OfflineStartFollowsTheSavedForecast) {
     ASSERT_NE(gauge, nullptr);
     emit gauge->kpChosen(4.5, true);
     EXPECT_TRUE(w.Engine().State().ManualOverride);
-    EXPECT_EQ(w.Engine().State().TimeMode, 2);
+    EXPECT_EQ(w.Engine().State().TimeMode, TimeMode::Gauge);
     EXPECT_EQ(w.findChild<QLabel*>("Text5")->text(), "Kp = 4.50");
 }
 
@@ -270,7 +270,7 @@ TEST_F(WindowTest, AlertBannerAndReplay) {
     strip.save(QString::fromStdString((test::OutputDir("screenshots") / "alert-banner.png").string()));
     // Within five minutes the banner replays without asking the server.
     const int hits = server.hits("/Quicklooks/Orbelin/Message.txt");
-    w.CheckAlert();
+    w.ForecastFeat().CheckAlert();
     Pump(100);
     EXPECT_EQ(server.hits("/Quicklooks/Orbelin/Message.txt"), hits);
     EXPECT_TRUE(banner->Running());
@@ -428,7 +428,7 @@ TEST_F(WindowTest, BadCameraDownloadsChangeNothing) {
         ReadSmallFile((dataDir.path() + "/VLMRCAM.txt").toStdString(), before);
         const size_t count = w.Cameras().size();
         server.set("/Quicklooks/Orbelin/ALLSKY/VLMRCAM.txt", fault);
-        w.Download3CamerasAnonymeous();
+        w.Links().Download3CamerasAnonymeous();
         Pump(400);
         EXPECT_EQ(w.Cameras().size(), count);
         std::string after;

@@ -160,7 +160,7 @@ TEST_F(TonightWindowTest, StripLineNowcastCloudsAndOneNotification) {
     const int computedBefore = t.Computations();
     QTest::mouseClick(strip, Qt::LeftButton, {}, at);
     EXPECT_EQ(w.Engine().State().ChosenTime, t.Hours()[best].Time);
-    EXPECT_EQ(w.Engine().State().TimeMode, 3);
+    EXPECT_EQ(w.Engine().State().TimeMode, TimeMode::Chosen);
     // Once the views show that hour (the next tick), the strip outlines it.
     auto outlined = [&](int i) {
         // In the picture on show, at whatever scale the strip area allows.

@@ -75,7 +75,7 @@ TEST_F(SunTabWindowTest, TabShowsThePlotAndClicksChooseTheHour) {
     view->Image59MouseDown(x, y);
     const ClockState& s = w.Engine().State();
     EXPECT_EQ(view->Day().SelectedHour, 5);
-    EXPECT_EQ(s.TimeMode, 3);
+    EXPECT_EQ(s.TimeMode, TimeMode::Chosen);
     EXPECT_EQ(SecondsOfDay(s.ChosenTime), 5 * 3600);
     EXPECT_DOUBLE_EQ(DateOf(s.ChosenTime), view->Day().HourTime[0]);
 

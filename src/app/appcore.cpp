@@ -1,0 +1,148 @@
+#include "app/appcore.h"
+
+#include "app/qtdatetime.h"
+#include "astro/timescales.h"
+#include "common/kprange.h"
+#include "sites/stations.h"
+
+namespace velmora {
+
+AppCore::AppCore(TickEngine::Clock clock, QObject* parent)
+    : QObject(parent), engine_(clock ? std::move(clock) : TickEngine::Clock(&NowUT)), selection_(this) {
+    ClockState& cs = engine_.State();
+    cs.ClockTime = engine_.Now();
+    cs.ChosenTime = cs.ClockTime;
+    SetBodyLinks(eph_);
+    UpdateBodies(cs.ClockTime);
+    // The observer's longitude is not known yet: solar time at 0 deg.
+    sky_.AST = ApparentSolarTime(sky_.GST, 0, sky_.RA_Sun);
+}
+
+void AppCore::UpdateBodies(TDateTime t) {
+    velmora::UpdateBodies(eph_, t);
+    sky_.RA_Sun = eph_.Bodies[kSun].RA;
+    sky_.DECL_Sun = eph_.Bodies[kSun].DEC;
+    sky_.JD = JulianDate(t);
+    sky_.GST = GreenwichSiderealTimeDeg(sky_.JD);
+    sky_.AST = ApparentSolarTime(sky_.GST, observer_.ObserverLongitude, sky_.RA_Sun);
+}
+
+void AppCore::ChooseTime(TDateTime t, int slot) {
+    ClockState& s = engine_.State();
+    if (slot == kFindSlot) slot = kp_.ForecastValid ? Find3DKpIndex(kp_.Forecast, t) : -1;
+    if (slot >= 0 && slot < kSlotCount) {
+        kp_.CurrentSlot = slot;
+        kp_.Kp = kp_.Forecast.KpValues[slot];
+        source_ = KpSource::Forecast;
+    }
+    s.ChosenTime = t;
+    s.TimeChosen = true;
+    s.TimeMode = TimeMode::Chosen;
+    emit timeChanged();
+    emit kpChanged();
+    engine_.RequestHeavyRefresh();
+}
+
+void AppCore::EditTime(TDateTime t, bool chosen) {
+    ClockState& s = engine_.State();
+    s.TimeMode = TimeMode::Editors;
+    s.TimeChosen = chosen;
+    s.ChosenTime = t;
+    emit timeChanged();
+    emit kpChanged();
+    engine_.RequestHeavyRefresh();
+}
+
+void AppCore::LeaveChosenTime() {
+    ClockState& s = engine_.State();
+    s.TimeMode = TimeMode::RealTime;
+    s.TimeChosen = false;
+    s.ManualOverride = false;
+    emit timeChanged();
+}
+
+void AppCore::StopChoosingTime() {
+    if (!engine_.State().TimeChosen) return;
+    engine_.State().TimeChosen = false;
+    emit timeChanged();
+}
+
+void AppCore::BackToNow() {
+    ClockState& s = engine_.State();
+    s.TimeMode = TimeMode::RealTime;
+    s.TimeChosen = false;
+    s.ManualOverride = false;
+    emit timeChanged();
+    emit kpChanged();
+    engine_.RequestHeavyRefresh();
+}
+
+void AppCore::SetKp(long double kp, KpSource source) {
+    kp_.Kp = kp;
+    source_ = source;
+    emit kpChanged();
+}
+
+void AppCore::SetKpByHand(double kp, bool globeGauge) {
+    ClockState& s = engine_.State();
+    s.ManualOverride = true;
+    if (globeGauge) s.TimeMode = TimeMode::Gauge;
+    SetKp(ClampKp(kp, kp_.Kp), KpSource::Gauge);
+}
+
+void AppCore::FollowForecast(TDateTime t) {
+    if (!kp_.ForecastValid) return;
+    const int slot = Find3DKpIndex(kp_.Forecast, t);
+    if (slot < 0) return;
+    kp_.CurrentSlot = slot;
+    SetKp(kp_.Forecast.KpValues[slot], KpSource::Forecast);
+}
+
+bool AppCore::FollowForecastNow() {
+    if (!GetCurrentKp3Day(kp_, engine_.Now())) return false;
+    source_ = KpSource::Forecast;
+    return true;
+}
+
+void AppCore::ReleaseKp() {
+    ClockState& s = engine_.State();
+    s.ManualOverride = false;
+    s.TimeChosen = false;
+    emit timeChanged();
+    emit kpChanged();
+}
+
+void AppCore::SetStation(const Station_rec& st) {
+    station_.StationName = st.Name;
+    station_.StationLatitude = st.latitude;
+    station_.StationLongitude = st.Longitude;
+    station_.StationAltitude = st.Altitude;
+    station_.ViewAltitude = st.ViewAltitude;
+    // The station becomes the observer of every sky and time computation.
+    observer_.ObserverLatitude = st.latitude;
+    observer_.ObserverLongitude = st.Longitude;
+    emit stationChanged();
+    emit observerChanged();
+}
+
+void AppCore::SetObserver(long double latitude, long double longitude) {
+    if (observer_.ObserverLatitude == latitude && observer_.ObserverLongitude == longitude) return;
+    observer_.ObserverLatitude = latitude;
+    observer_.ObserverLongitude = longitude;
+    emit observerChanged();
+}
+
+void AppCore::SetOvalModel(OvalModel m) {
+    if (m == model_) return;
+    model_ = m;
+    emit ovalModelChanged();
+    engine_.RequestHeavyRefresh();
+}
+
+void AppCore::SetLocalTime(bool on) {
+    if (on == localTime_) return;
+    localTime_ = on;
+    emit localTimeChanged(on);
+}
+
+}  // namespace velmora

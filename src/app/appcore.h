@@ -1,0 +1,142 @@
+#pragma once
+// The application core: the one owner of the facts every view and feature
+// shares. Each fact has one way to be changed and one signal that says it
+// changed; views and features read it here and listen, they never keep
+// their own copy.
+//
+//   clock      which instant the views show and how it was chosen
+//   Kp         the Kp every model uses and where it came from
+//   station    the current station, and the observer of the sky pictures
+//   selection  the picked star, body or satellite
+//   options    the oval model and whether times are shown in local time
+//
+// No widgets live here: a test drives the core without a window.
+
+#include <QObject>
+#include <string>
+
+#include "app/appstate.h"
+#include "app/selection.h"
+#include "app/tickengine.h"
+#include "astro/bodies.h"
+#include "ovals/ovals.h"
+#include "spaceweather/forecast.h"
+
+namespace velmora {
+
+struct Station_rec;
+
+// Where the Kp of the views came from.
+enum class KpSource {
+    Saved,     // the value kept from the last run
+    Forecast,  // the forecast's slot of the shown instant
+    Gauge,     // set by hand on a gauge
+};
+
+// The current station (set when a station is applied).
+struct CurrentStation {
+    std::string StationName;
+    long double StationLatitude = 0, StationLongitude = 0, StationAltitude = 0;
+    long double ViewAltitude = -6.0L;
+};
+
+class AppCore : public QObject {
+    Q_OBJECT
+public:
+    // `clock` gives the real time in UT; tests pass their own.
+    explicit AppCore(TickEngine::Clock clock, QObject* parent = nullptr);
+
+    // --- clock -------------------------------------------------------------
+    TickEngine& Engine() { return engine_; }
+    const ClockState& Clock() const { return engine_.State(); }
+    TDateTime Now() const { return engine_.Now(); }
+    TDateTime ClockTime() const { return engine_.State().ClockTime; }
+    TimeMode Mode() const { return engine_.State().TimeMode; }
+    // True while the views show a chosen instant instead of the real time.
+    bool TimeChosen() const { return engine_.State().TimeChosen; }
+    // The one way to choose an instant (slider, sun plot, pass, Kp plot,
+    // night strip): the views show `t` from now on and the Kp follows the
+    // forecast slot of `t` (`slot` when given, as the Kp plot knows it).
+    void ChooseTime(TDateTime t, int slot = kFindSlot);
+    // The instant typed into the date and time editors (`chosen`: their
+    // box is ticked, so the views show it); the Kp stays.
+    void EditTime(TDateTime t, bool chosen);
+    // Back to the real time: the Kp follows the forecast again.
+    void BackToNow();
+    // The editors' box was cleared: real time, the Kp follows the forecast.
+    void LeaveChosenTime();
+    // A forecast refresh began: the views show the clock again; the Kp
+    // stays as it is until the forecast is in.
+    void StopChoosingTime();
+    static constexpr int kFindSlot = -2;
+
+    // The sky of the shown instant (bodies, sidereal and solar time), as
+    // the tick recomputes it.
+    const Ephemeris& Bodies() const { return eph_; }
+    // The pictures that place labels keep their screen positions in the table.
+    Ephemeris& Bodies() { return eph_; }
+    const SkyNow& Sky() const { return sky_; }
+    void UpdateBodies(TDateTime t);
+
+    // --- Kp ----------------------------------------------------------------
+    const KpState& Kp() const { return kp_; }
+    KpSource Source() const { return source_; }
+    void SetKp(long double kp, KpSource source);
+    // A gauge moved by hand (`globeGauge`: the globe's, which also marks
+    // the time as chosen by the gauge).
+    void SetKpByHand(double kp, bool globeGauge);
+    // The Kp of the forecast slot of `t` (no change without a slot).
+    void FollowForecast(TDateTime t);
+    // The heavy refresh's look at the forecast for now (KpNow, +3, +6).
+    bool FollowForecastNow();
+    // A forecast was applied or the hand-set Kp let go: the Kp follows the
+    // forecast from now on.
+    void ReleaseKp();
+    // The forecast part of the Kp state, written only by the forecast's
+    // controller (download, copy, status); the Kp itself goes through SetKp.
+    KpState& ForecastState() { return kp_; }
+
+    // --- station and observer ----------------------------------------------
+    const CurrentStation& Station() const { return station_; }
+    const ObserverState& Observer() const { return observer_; }
+    void SetStation(const Station_rec& st);
+    // The view location (a flight, a followed satellite, a drag of the globe).
+    void SetObserver(long double latitude, long double longitude);
+    void SetViewAltitude(long double altitude) { station_.ViewAltitude = altitude; }
+
+    // --- selection ---------------------------------------------------------
+    Selection& Picked() { return selection_; }
+    const Selection& Picked() const { return selection_; }
+
+    // --- options -----------------------------------------------------------
+    OvalModel Model() const { return model_; }
+    void SetOvalModel(OvalModel m);
+    bool LocalTime() const { return localTime_; }
+    void SetLocalTime(bool on);
+
+    // Handlers anywhere ask for a heavy refresh on the next tick this way.
+    void RequestHeavyRefresh() { engine_.RequestHeavyRefresh(); }
+
+signals:
+    // The shown instant or the way it is chosen changed (not on every tick).
+    void timeChanged();
+    void kpChanged();
+    void stationChanged();
+    void observerChanged();
+    void ovalModelChanged();
+    void localTimeChanged(bool on);
+
+private:
+    TickEngine engine_;
+    Ephemeris eph_;
+    SkyNow sky_;
+    KpState kp_;
+    KpSource source_ = KpSource::Saved;
+    CurrentStation station_;
+    ObserverState observer_;
+    Selection selection_;
+    OvalModel model_ = OvalModel::Starkov;
+    bool localTime_ = false;
+};
+
+}  // namespace velmora

@@ -1,0 +1,215 @@
+#include "app/forecastfeature.h"
+
+#include <QLabel>
+#include <QTabWidget>
+#include <QToolButton>
+
+#include "app/alertbanner.h"
+#include "app/appcore.h"
+#include "app/datafolder.h"
+#include "app/forecastcontroller.h"
+#include "app/kpgaugewidget.h"
+#include "app/spaceweathersource.h"
+#include "app/statuslog.h"
+#include "app/tabs.h"
+#include "app/timefeature.h"
+#include "common/appformat.h"
+#include "net/hostconfig.h"
+#include "sites/settingsfiles.h"
+#include "spaceweather/kpplot.h"
+
+namespace velmora {
+
+ForecastFeature::ForecastFeature(AppCore& core, const TabHost& tabs, const AppServices& services)
+    : Feature(core, tabs, services) {
+    auto now = [this] { return core_.Now(); };
+    controller_ = new ForecastController(core_.ForecastState(), *services_.client, DataFolder() + "/VLMRFCST.txt",
+                                         now, this);
+    spaceWeather_ = new SpaceWeatherSource(*services_.hosts, *services_.client, *controller_, now, this);
+    alerts_.AlertNumber = -1;  // the number read from the file is not used
+}
+
+void ForecastFeature::Attach() {
+    SettingsTab* st = tabs_.settings;
+    connect(spaceWeather_, &SpaceWeatherSource::status, this, [this](const QString& t) { tabs_.ShowStatus(t); });
+    connect(spaceWeather_, &SpaceWeatherSource::kIndexChanged, this, [this] {
+        if (tabs_.tabs->isTabEnabled(kTabForecast)) Make3DayKpPlot();
+    });
+    connect(st, &SettingsTab::sourcesChanged, controller_, &ForecastController::ForceGetKp3DayButtonClick);
+    connect(st->downloadButton(), &QToolButton::clicked, controller_, &ForecastController::ForceGetKp3DayButtonClick);
+    connect(controller_, &ForecastController::message, st, &SettingsTab::ShowMessage);
+    connect(controller_, &ForecastController::refreshStarted, this, [this] {
+        core_.StopChoosingTime();
+        emit refreshStarted();
+    });
+    connect(controller_, &ForecastController::upToDate, this, [this] {
+        tabs_.tabs->setTabEnabled(kTabForecast, true);
+        Make3DayKpPlot();
+        core_.BackToNow();
+        emit forecastReady();
+    });
+    connect(controller_, &ForecastController::applied, this, [this](bool success) {
+        if (!success) return;
+        tabs_.tabs->setTabEnabled(kTabForecast, true);
+        Make3DayKpPlot();
+        core_.BackToNow();
+        emit forecastReady();
+    });
+    connect(tabs_.globe->gauge(), &KpGaugeWidget::kpChosen, this,
+            [this](double kp, bool released) { GaugeKpChosen(kp, released, true); });
+    connect(tabs_.sky->gauge(), &KpGaugeWidget::kpChosen, this,
+            [this](double kp, bool released) { GaugeKpChosen(kp, released, false); });
+    connect(&core_, &AppCore::kpChanged, this, &ForecastFeature::KpIndexChange);
+    connect(&core_, &AppCore::timeChanged, this, [this] {
+        // Back to the real time: the storm text comes back.
+        if (core_.Mode() == TimeMode::RealTime && !core_.TimeChosen()) {
+            QLabel* storm = tabs_.globe->stormText();
+            storm->setVisible(!storm->text().isEmpty());
+        }
+    });
+    connect(tabs_.forecast->plot(), &PictureView::pressed, this, &ForecastFeature::Image58MouseDown);
+    connect(tabs_.forecast->webButton(), &QToolButton::clicked, this, &ForecastFeature::Image68Click);
+    connect(tabs_.globe->alertButton(), &QToolButton::clicked, this, &ForecastFeature::Image45Click);
+    connect(tabs_.globe->banner(), &AlertBanner::finished, this, [this] {
+        GlobeTab* g = tabs_.globe;
+        g->stormText()->setVisible(!g->stormText()->text().isEmpty());
+        if (!alertsDisabled_) g->alertButton()->show();
+        g->relayout();
+    });
+}
+
+void ForecastFeature::LoadSettings(const Settings& s) {
+    KpState& kp = core_.ForecastState();
+    kp.KpNow = s.KpNow;
+    kp.KpPlus3 = s.KpPlus3;
+    kp.KpPlus6 = s.KpPlus6;
+    kp.ForecastTime = s.ForecastTime;
+    ReadForecastFile((DataFolder() + "/VLMRFCST.txt").toStdString(), kp.Forecast);
+    core_.SetKp(s.Kp, KpSource::Saved);
+}
+
+void ForecastFeature::StoreSettings(Settings& s) const {
+    const KpState& kp = core_.Kp();
+    s.Kp = kp.Kp;
+    s.KpNow = kp.KpNow;
+    s.KpPlus3 = kp.KpPlus3;
+    s.KpPlus6 = kp.KpPlus6;
+    s.ForecastTime = kp.ForecastTime;
+    s.AlertNumber = alerts_.AlertNumber;
+}
+
+void ForecastFeature::OnFirstTick() {
+    core_.ForecastState().DownloadCount = 0;
+    core_.ReleaseKp();
+}
+
+void ForecastFeature::OnTick(TDateTime) {
+    UpdateKpTexts();
+    const KpState& kp = core_.Kp();
+    // The forecast status stands in the message line while no message of
+    // its own is live there.
+    if (!kp.ForecastValid) tabs_.settings->ShowStandingText(QString::fromStdString(kp.ForecastStatus));
+}
+
+void ForecastFeature::OnTabShown(int index) {
+    if (index == kTabForecast && tabs_.tabs->isTabEnabled(kTabForecast) && core_.Kp().ForecastValid) Make3DayKpPlot();
+}
+
+void ForecastFeature::GaugeKpChosen(double kp, bool released, bool globeGauge) {
+    core_.SetKpByHand(kp, globeGauge);
+    UpdateWarningIcons();
+    if (released) core_.RequestHeavyRefresh();
+}
+
+void ForecastFeature::ForecastRefresh() {
+    LogMilestone("forecast");
+    controller_->GetKp3DayButtonClick(false);
+}
+
+void ForecastFeature::KpIndexChange() {
+    const long double kp = core_.Kp().Kp;
+    GlobeTab* g = tabs_.globe;
+    g->gauge()->setKp(kp);
+    tabs_.sky->gauge()->setKp(kp);
+    QLabel* storm = g->stormText();
+    storm->setText(kp >= 5 ? QString::fromStdString(StormLevelText(kp)).trimmed() : QString());
+    storm->setVisible(!storm->text().isEmpty() && !g->banner()->Running());
+    UpdateKpTexts();
+}
+
+void ForecastFeature::UpdateKpTexts() {
+    const KpState& kp = core_.Kp();
+    const QString kpText = "Kp = " + QString::fromStdString(AppFormat::Fixed(kp.Kp, 2));
+    // A Kp set by hand is no forecast's: no age goes with it.
+    const TDateTime now = core_.Now();
+    const bool byHand = core_.Clock().ManualOverride;
+    const QString age = byHand ? QString() : QString::fromStdString(ForecastAgeText(now, kp.ForecastTime));
+    const bool stale = ForecastAgeSeconds(now, kp.ForecastTime) > kStaleForecastSeconds;
+    for (ViewTab* v : tabs_.Views()) {
+        v->kpText()->setText(kpText);
+        v->setKpAge(age, stale);
+        v->relayout();
+    }
+}
+
+void ForecastFeature::UpdateWarningIcons() {
+    const ClockState& s = core_.Clock();
+    const KpState& kp = core_.Kp();
+    bool show;
+    if (s.ManualOverride) show = s.TimeMode <= TimeMode::Gauge;
+    else show = !(kp.ForecastValid || kp.DownloadCount < 1);
+    for (ViewTab* v : tabs_.Views()) v->warningIcon()->setVisible(show);
+}
+
+void ForecastFeature::Make3DayKpPlot() {
+    const TDateTime now = core_.Now();
+    const KpState& kp = core_.Kp();
+    KpPlotInput in = KpPlotInputFrom(kp, now);
+    in.Observed = spaceWeather_->ObservedFor(kp.Forecast, now);
+    in.HasKpEstimate = spaceWeather_->KpEstimateAt(now, in.KpEstimate);
+    tabs_.forecast->plot()->setPicture(velmora::Make3DayKpPlot(in));
+}
+
+void ForecastFeature::Image58MouseDown(double x, double y, double w, double h) {
+    const int slot = KpPlotSlotAt(KpPlotClickToBitmap(x, y, w, h));
+    if (slot >= 0) core_.ChooseTime(core_.Kp().Forecast.KpTimes[slot], slot);
+    Make3DayKpPlot();
+}
+
+void ForecastFeature::Image68Click() { services_.openInBrowser(services_.hosts->forecastService); }
+
+void ForecastFeature::Image45Click() {
+    if (tabs_.globe->banner()->SlidingIn()) return;
+    CheckAlert();
+}
+
+void ForecastFeature::CheckAlert() {
+    if (AlertReplayDue(alerts_, core_.Now())) {
+        ShowAlertBanner();
+        return;
+    }
+    spaceWeather_->FetchAlert([this](const AlertMessage& m) {
+        GlobeTab* g = tabs_.globe;
+        if (m.code != kAlertOk) {
+            g->statusText()->setText("No Internet");
+            alertsDisabled_ = true;
+            g->alertButton()->hide();
+            g->warningIcon()->show();
+            g->relayout();
+            return;
+        }
+        if (ApplyAlert(alerts_, m, core_.Now())) ShowAlertBanner();
+    });
+}
+
+void ForecastFeature::ShowAlertBanner() {
+    if (!AlertHasText(alerts_)) return;
+    GlobeTab* g = tabs_.globe;
+    g->stormText()->hide();
+    g->alertButton()->hide();
+    g->banner()->show();
+    g->relayout();  // the strip takes its place before its text starts
+    g->banner()->Show(QString::fromStdString(AlertBannerText(alerts_)));
+}
+
+}  // namespace velmora

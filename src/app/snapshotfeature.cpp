@@ -1,0 +1,133 @@
+#include "app/snapshotfeature.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPainter>
+#include <QProcess>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QToolButton>
+#include <algorithm>
+
+#include "app/appcore.h"
+#include "app/datafolder.h"
+#include "app/tabs.h"
+#include "sites/settingsfiles.h"
+
+namespace velmora {
+
+namespace {
+// A station name as part of a file name: letters, digits, blanks, "-" and
+// "_" stay; anything else (path separators, dots, quotes) becomes "_".
+QString SafeFilePart(const QString& name) {
+    QString out;
+    for (const QChar c : name) out += (c.isLetterOrNumber() || c == ' ' || c == '-' || c == '_') ? c : QChar('_');
+    return out.isEmpty() ? QString("station") : out;
+}
+}  // namespace
+
+SnapshotFeature::SnapshotFeature(AppCore& core, const TabHost& tabs, const AppServices& services, Stations stations,
+                                 std::function<void()> refreshSunTab)
+    : Feature(core, tabs, services), stations_(std::move(stations)), refreshSun_(std::move(refreshSunTab)) {}
+
+void SnapshotFeature::Attach() {
+    connect(tabs_.globe->snapshotButton(), &QToolButton::clicked, this, &SnapshotFeature::Image24DblClick);
+}
+
+void SnapshotFeature::LoadSettings(const Settings& s) { autoStart_ = s.AutoSnapshot == 1; }
+
+void SnapshotFeature::Image24DblClick() {
+    on_ = !on_;
+    tabs_.globe->snapshotButton()->setText(on_ ? "..." : ".");
+    if (on_) {
+        core_.Engine().State().SiteCounter = 0;
+        core_.Engine().State().TabCounter = 0;
+    }
+}
+
+void SnapshotFeature::OnTick(TDateTime) {
+    ClockState& s = core_.Engine().State();
+    // The eleventh tick starts the cycle of an unattended installation.
+    if (autoStart_ && s.TickCounter == 11) {
+        autoStart_ = false;
+        Image24DblClick();
+    }
+    if (!on_ || !core_.Kp().ForecastValid || SecondsOfDay(s.ClockTime) % 15 != 0) return;
+    TakeSnapshot();
+    const int stations = stations_.count();
+    QTabWidget* tabs = tabs_.tabs;
+    if (s.SiteCounter >= stations) {
+        s.TabCounter = (s.TabCounter + 1) % 4;
+        tabs->setCurrentIndex(s.TabCounter + 1);  // GLOBE, SKY, SUN, FCST in turn
+        const QString script = SnapshotFolder() + "/Transfer.sh";
+        if (tabs->currentIndex() == kTabForecast && QFileInfo::exists(script)) {
+            // The user's own script, started as a program (never through a
+            // shell command line) and not waited for; a script that cannot
+            // start is reported, not skipped in silence.
+            if (!QFileInfo(script).isExecutable())
+                tabs_.ShowStatus("Transfer.sh is not executable (chmod +x)");
+            else if (!QProcess::startDetached(script, {}, SnapshotFolder()))
+                tabs_.ShowStatus("Transfer.sh could not be started");
+        }
+        s.SiteCounter = 0;
+    }
+    if (stations > 0) stations_.select(std::min(s.SiteCounter, stations - 1));
+    if (tabs->currentIndex() == kTabSun) refreshSun_();
+    if (tabs->currentIndex() == kTabForecast) s.SiteCounter = stations;  // photographed once
+    ++s.SiteCounter;
+}
+
+void SnapshotFeature::HideOverlayButtons() {
+    static const char* names[] = {"Image1",  "Image2",  "Image3",  "Image4",  "Image34",
+                                  "Image45", "Image61", "Image12", "Image20", "Image21",
+                                  "Image22", "Image28", "Image52", "Image67", "Image68", "Image24"};
+    hidden_.clear();
+    QWidget* window = tabs_.tabs->window();
+    for (const char* n : names)
+        for (QWidget* w : window->findChildren<QWidget*>(n))
+            if (!w->isHidden()) {
+                w->hide();
+                hidden_.push_back(w);
+            }
+}
+
+void SnapshotFeature::ShowOverlayButtons() {
+    for (QWidget* w : hidden_) w->show();
+    hidden_.clear();
+}
+
+bool SnapshotFeature::TakeSnapshot() {
+    QTabWidget* tabs = tabs_.tabs;
+    const int tab = tabs->currentIndex();
+    QString file;
+    const QString station = SafeFilePart(QString::fromStdString(core_.Station().StationName));
+    switch (tab) {
+        case kTabGlobe: file = station + ".jpg"; break;
+        case kTabSky: file = station + "asc.jpg"; break;
+        case kTabSun: file = station + "sun.jpg"; break;
+        case kTabForecast:
+            if (!tabs->isTabEnabled(kTabForecast)) return false;
+            file = "NOAAfcst.jpg";
+            break;
+        default: return false;
+    }
+    bool ok = QDir().mkpath(SnapshotFolder());
+    if (ok) {
+        HideOverlayButtons();
+        const QPixmap whole = tabs->window()->grab();
+        ShowOverlayButtons();
+        const int top = tabs->tabBar()->height();
+        QImage below(whole.width(), whole.height() - top, QImage::Format_RGB32);
+        below.fill(Qt::black);
+        {
+            QPainter p(&below);
+            p.drawPixmap(0, 0, whole, 0, top, whole.width(), whole.height() - top);
+        }
+        ok = below.save(SnapshotFolder() + "/" + file, "JPG");
+    }
+    if (!ok) tabs_.globe->statusText()->setText("Failed to Snapshot");
+    return ok;
+}
+
+}  // namespace velmora
