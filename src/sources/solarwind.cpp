@@ -291,8 +291,8 @@ SolarWindRead ReadOneMinute(std::string_view text, Quantity q) {
         // The quantity's columns must be there, even when null.
         const bool present = q == Quantity::Mag
                                  ? r[kV0].kind != Cell::Absent && r[kV3].kind != Cell::Absent
-                                 : (r[kV0].kind != Cell::Absent || r[kAlt0].kind != Cell::Absent) &&
-                                       (r[kV1].kind != Cell::Absent || r[kAlt1].kind != Cell::Absent);
+                                 : r[kV0].kind != Cell::Absent || r[kAlt0].kind != Cell::Absent ||
+                                       r[kV1].kind != Cell::Absent || r[kAlt1].kind != Cell::Absent;
         if (!present) {
             why = std::string("not ") + what + " (" + where + " lacks " + (q == Quantity::Mag ? "bt or bz_gsm" : "speed or density") + ")";
             return false;
@@ -348,10 +348,10 @@ SolarWindRead ReadOneMinute(std::string_view text, Quantity q) {
     shape = sax->shape();
     if (error.empty() && shape == Shape::HeaderRows) {
         const bool columns = q == Quantity::Mag ? sax->header(kV0) && sax->header(kV3)
-                                                : (sax->header(kV0) || sax->header(kAlt0)) &&
-                                                      (sax->header(kV1) || sax->header(kAlt1));
+                                                : sax->header(kV0) || sax->header(kAlt0) || sax->header(kV1) ||
+                                                      sax->header(kAlt1);
         if (!sax->header(kTime)) error = "no time_tag column";
-        else if (!columns) error = std::string("not ") + what + " (no " + (q == Quantity::Mag ? "bt and bz_gsm" : "speed and density") + " columns)";
+        else if (!columns) error = std::string("not ") + what + " (no " + (q == Quantity::Mag ? "bt and bz_gsm" : "speed or density") + " columns)";
     }
     if (!error.empty()) {
         out.error = error;
@@ -424,7 +424,7 @@ std::optional<TDateTime> ArrivingNow(const PropagatedWindRead& p, TDateTime now)
     std::optional<TDateTime> best;
     TDateTime bestArrival = 0;
     for (const PropagatedWindRow& r : p.rows)
-        if (r.Arrival <= now + 1e-9 && now - r.Arrival <= limit && (!best || r.Arrival > bestArrival)) {
+        if (r.Arrival <= now + 1e-9 && now - r.Arrival <= limit + 1e-9 && (!best || r.Arrival > bestArrival)) {
             best = r.Time;
             bestArrival = r.Arrival;
         }
