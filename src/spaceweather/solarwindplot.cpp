@@ -51,7 +51,7 @@ using Field = double SolarWindSample::*;
 // A line through the finite values, broken wherever a minute is missing.
 void DrawSeries(QPainter& p, const SolarWindSeries& s, std::pair<size_t, size_t> range, Field f,
                 const std::function<double(double)>& y, const SolarWindPlotLayout& L, QRgb colour, double width) {
-    p.setPen(QPen(QColor::fromRgba(colour), width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setPen(QPen(QColor::fromRgba(colour), width, Qt::SolidLine, Qt::FlatCap, Qt::BevelJoin));
     QPolygonF line;
     long long previous = 0;
     auto flush = [&] {
@@ -230,10 +230,10 @@ QImage DrawSolarWindPlot(const SolarWindPlotInput& in) {
     clipped(L.Bz, [&] {
         DrawSeries(p, s, range, &SolarWindSample::Bt, bzY, L, kEnvelope, 1);
         DrawSeries(p, s, range, &SolarWindSample::Bt, [&](double v) { return L.BzY(-v); }, L, kEnvelope, 1);
-        DrawSeries(p, s, range, &SolarWindSample::Bz, bzY, L, kSolarWindBzLine, 1.6);
+        DrawSeries(p, s, range, &SolarWindSample::Bz, bzY, L, kSolarWindBzLine, 1);
     });
-    clipped(L.Speed, [&] { DrawSeries(p, s, range, &SolarWindSample::Speed, speedY, L, kSpeedLine, 1.6); });
-    clipped(L.Density, [&] { DrawSeries(p, s, range, &SolarWindSample::Density, densityY, L, kDensityLine, 1.6); });
+    clipped(L.Speed, [&] { DrawSeries(p, s, range, &SolarWindSample::Speed, speedY, L, kSpeedLine, 1); });
+    clipped(L.Density, [&] { DrawSeries(p, s, range, &SolarWindSample::Density, densityY, L, kDensityLine, 1); });
     p.setRenderHint(QPainter::Antialiasing, false);
 
     // Panel captions with units, on a backing so lines do not run through them.

@@ -121,11 +121,12 @@ TEST(SolarWindPlot, NoLineAcrossAGap) {
     const QImage img = DrawSolarWindPlot(in);
     Save(img, "solarwind-gap.png");
     const SolarWindPlotLayout L = SolarWindPlotLayoutFor(in);
+    // The +5 nT line's rows: the panel's dark blue unless a line passes
+    // (no grid line or threshold lies within 3 px of them).
+    const int y5 = int(L.BzY(5));
     auto whiteIn = [&](int x) {
-        for (int y = int(L.Bz.top()) + 1; y < int(L.Bz.bottom()); ++y) {
-            const QRgb c = img.pixel(x, y);
-            if (qRed(c) > 200 && qGreen(c) > 200 && qBlue(c) > 200) return true;
-        }
+        for (int y = y5 - 3; y <= y5 + 3; ++y)
+            if (qRed(img.pixel(x, y)) > 80) return true;
         return false;
     };
     for (int m = 50; m < 69; ++m) EXPECT_FALSE(whiteIn(int(L.X(Minute(m) + kMin / 2)))) << "minute " << m;
