@@ -1,0 +1,5 @@
+# The real-time solar wind readers and their commands.
+velmora_add_test(NAME test_sources_solarwind SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/solarwind_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/solarwind_cli_test.cpp
+  LIBS velmora_sources velmora_cli_lib)
