@@ -171,6 +171,7 @@ MainWindow::MainWindow(TickEngine::Clock clock, QWidget* parent)
                                      [this] { return core_->Now(); }, this);
     core_->Engine().Register(tonight_);
     ConnectTonight();
+    solarWind_ = &features_.Add<SolarWindFeature>(*core_, tabHost_, services_, *tonight_);
     satellites_ = new SatellitePanel(*client_, DataFolder(), [this] { return core_->Now(); });
     Selection* selection = &core_->Picked();
     connect(selection, &Selection::changed, this, &MainWindow::ApplySelection);

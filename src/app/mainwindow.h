@@ -16,6 +16,7 @@
 #include "app/linksfeature.h"
 #include "app/rocketlayer.h"
 #include "app/snapshotfeature.h"
+#include "app/solarwindfeature.h"
 #include "app/tickengine.h"
 #include "app/timefeature.h"
 #include "app/windowstate.h"
@@ -90,6 +91,7 @@ public:
     LinksFeature& Links() { return *links_; }
     SnapshotFeature& Snapshots() { return *snapshots_; }
     TimeFeature& Time() { return *time_; }
+    SolarWindFeature& SolarWind() { return *solarWind_; }
     TonightController& Tonight() { return *tonight_; }
     // The one notifier; tests hand in a recording one.
     void SetNotifier(std::unique_ptr<Notifier> notifier);
@@ -215,6 +217,7 @@ private:
     LinksFeature* links_ = nullptr;
     SnapshotFeature* snapshots_ = nullptr;
     TimeFeature* time_ = nullptr;
+    SolarWindFeature* solarWind_ = nullptr;
 
     QTimer timer1_;
     HostConfig hosts_;

@@ -211,7 +211,10 @@ ForecastTab::ForecastTab(QWidget* parent) : QWidget(parent) {
     plot_ = new PictureView("Image58");
     plot_->setCursor(Qt::PointingHandCursor);
     plot_->setToolTip("Click a bar to show that time everywhere");
-    l->addWidget(plot_, 2);
+    row_ = new QHBoxLayout;
+    row_->setContentsMargins(0, 0, 0, 0);
+    row_->addWidget(plot_, 1);
+    l->addLayout(row_, 2);
     tonight_ = new PictureView("ImageTonight");
     tonight_->setCursor(Qt::PointingHandCursor);
     tonight_->setToolTip("Aurora chance at the station, hour by hour: click an hour to show that time everywhere");
@@ -220,6 +223,8 @@ ForecastTab::ForecastTab(QWidget* parent) : QWidget(parent) {
     tonight_->setMinimumHeight(kTonightStripMinHeight);
     l->addWidget(tonight_, 1);
 }
+
+void ForecastTab::addPanel(QWidget* panel, int stretch) { row_->addWidget(panel, stretch); }
 
 InfoTab::InfoTab(QWidget* parent) : QWidget(parent) {
     setObjectName("TabItem4");

@@ -9,6 +9,7 @@
 #include "net/hostconfig.h"
 
 class QCheckBox;
+class QHBoxLayout;
 class QComboBox;
 class QSpinBox;
 class QToolButton;
@@ -129,8 +130,11 @@ public:
     // The hour-by-hour chance at the station ("ImageTonight").
     PictureView* tonightStrip() const { return tonight_; }
     static constexpr int kTonightStripMinHeight = 190;
+    // A panel of another part of the application beside the Kp plot.
+    void addPanel(QWidget* panel, int stretch = 1);
 
 private:
+    QHBoxLayout* row_;
     PictureView* plot_;
     PictureView* tonight_;
     QToolButton* web_;

@@ -1,0 +1,88 @@
+#pragma once
+// One remote product: when to fetch it, the request through the one HTTP
+// client with its size limit, the reader (run off the main thread), the
+// last good value with the time it was fetched, the copy of its last good
+// answer in the data folder (so that a restart, or a day offline, still
+// has it, with its true age), and what went wrong, in plain words.
+//
+//   ProductFeed mag({"solar wind magnetometer", host + kMagPath, 300, 8 << 20, folder + "/VLMRMAG1.json"},
+//                   client, clock, [](const QByteArray& b, std::string* e) -> std::any { ... });
+//   connect(&mag, &ProductFeed::changed, ...);   // mag.Value<T>(), mag.FetchedAt()
+//   mag.Poll();                                  // every tick: fetches when due
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <any>
+#include <functional>
+#include <string>
+
+#include "common/datetime.h"
+
+namespace velmora {
+
+class DataServerClient;
+struct HttpReply;
+
+struct FeedSpec {
+    QString name;                 // for messages and the log ("solar wind magnetometer")
+    QString url;                  // the whole address
+    int intervalSeconds = 300;    // fetched this often
+    qint64 maxBytes = 8 << 20;    // larger answers are refused
+    QString copyFile;             // the last good answer is kept here ("" keeps none)
+};
+
+// What a failed download was, in words a user understands; the technical
+// text goes to the log.
+QString PlainFetchError(const HttpReply& r);
+
+class ProductFeed : public QObject {
+    Q_OBJECT
+public:
+    using Clock = std::function<TDateTime()>;
+    // Reads an answer; an empty std::any (with `error` set) refuses it.
+    using Reader = std::function<std::any(const QByteArray& body, std::string* error)>;
+
+    ProductFeed(FeedSpec spec, DataServerClient& client, Clock now, Reader read, QObject* parent = nullptr);
+
+    const FeedSpec& Spec() const { return spec_; }
+    // Reads the kept copy (its file time is its fetch time); false when
+    // there is none or it no longer reads.
+    bool LoadCopy();
+    // Fetches when the interval has passed since the last request.
+    void Poll();
+    void FetchNow();
+    bool Running() const { return running_; }
+
+    bool HasValue() const { return value_.has_value(); }
+    template <class T>
+    const T* Value() const {
+        return std::any_cast<T>(&value_);
+    }
+    // When the value was fetched (UT), 0 without one.
+    TDateTime FetchedAt() const { return fetchedAt_; }
+    // The last attempt's failure in plain words; empty after a success.
+    const QString& Error() const { return error_; }
+
+signals:
+    // A new value is in place.
+    void changed();
+    // A download or its reading failed; the last good value stays.
+    void failed(const QString& plainError);
+
+private:
+    void Accept(const QByteArray& body, TDateTime fetched, bool fromCopy);
+
+    FeedSpec spec_;
+    DataServerClient& client_;
+    Clock now_;
+    Reader read_;
+    std::any value_;
+    TDateTime fetchedAt_ = 0;
+    TDateTime requestedAt_ = 0;
+    bool running_ = false;
+    int generation_ = 0;
+    QString error_;
+};
+
+}  // namespace velmora
