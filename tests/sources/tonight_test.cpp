@@ -58,7 +58,7 @@ std::vector<TonightHour> Hours(TDateTime start, std::initializer_list<double> ch
 
 TEST(Tonight, Factors) {
     struct Case { double sun, darkness; };
-    for (const Case& c : {Case{-30, 1}, Case{-12, 1}, Case{-9, 0.5}, Case{-7.5, 0.25}, Case{-6, 0}, Case{10, 0}})
+    for (const Case& c : {Case{-30, 1}, Case{-12, 1}, Case{-15, 1}, Case{-9, 0.5}, Case{-7.5, 0.25}, Case{-6, 0}, Case{10, 0}})
         EXPECT_NEAR(DarknessFactor(c.sun), c.darkness, 1e-12) << c.sun;
     struct MoonCase { double elevation, illuminated, factor; };
     for (const MoonCase& c : {MoonCase{10, 100, 0.5}, MoonCase{10, 50, 0.75}, MoonCase{0.1, 0, 1}, MoonCase{-0.1, 100, 1},
@@ -238,6 +238,8 @@ TEST(Tonight, NotificationPolicy) {
         {"off", std::nullopt, rising, t0, std::nullopt, false},
         {"crosses 30 %", 30, rising, t0, std::nullopt, true},
         {"below the threshold", 50, rising, t0, std::nullopt, false},
+        {"exactly at the threshold", 45, rising, t0, std::nullopt, true},
+        {"just above the best hour", 45.001, rising, t0, std::nullopt, false},
         {"already sent for this station tonight", 30, rising, t0, sentTonight, false},
         {"a later rise the same night", 30, night({0, 0, 0, 0, 0, 10, 25, 95, 35, 10}), t0 + 3 * kHour, sentTonight, false},
         {"sent for another station", 30, rising, t0, TonightNotified{"Kiruna", tonight}, true},
