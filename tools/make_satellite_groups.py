@@ -12,7 +12,7 @@ SNAPSHOT_DIR defaults to resources/elsets (filled from ../shared/data/elsets
 by tools/import_satellite_data.sh).
 
 Rules: a group takes the snapshot file of the same name; "Last month" is
-served by tle-new.txt, "Globestar" by globalstar.txt and "Gorizont" by
+served by tle-new.txt, "Globalstar" by globalstar.txt and "Gorizont" by
 gorizont.txt; "Active" is the union of every snapshot file (first
 occurrence of each catalogue number wins, files in name order); a group
 without a snapshot file ships empty.
@@ -31,12 +31,12 @@ GROUPS = [
     ("Brightest", "visual.txt"), ("CubeSats", "cubesat.txt"),
     ("Weather", "weather.txt"), ("NOAA", "noaa.txt"),
     ("GOES", "goes.txt"), ("Earth Resources", "resource.txt"),
-    ("SAR", "sarsat.txt"), ("Distaster", "dmc.txt"),
+    ("SAR", "sarsat.txt"), ("Disaster", "dmc.txt"),
     ("TDRSS", "tdrss.txt"), ("Argos", "argos.txt"),
     ("Planet", "planet.txt"), ("Spire", "spire.txt"),
     ("Intelsat", "intelsat.txt"), ("SES", "ses.txt"),
     ("Iridium", "iridium.txt"), ("Iridium Next", "iridium-NEXT.txt"),
-    ("Orbcomm", "orbcomm.txt"), ("Globestar", "globestar.txt"),
+    ("Orbcomm", "orbcomm.txt"), ("Globalstar", "globestar.txt"),
     ("Swarm", "swarm.txt"), ("Amateur radio", "amateur.txt"),
     ("Experimental", "x-comm.txt"), ("Other Comm", "other-comm.txt"),
     ("SatNOGS", "satnogs.txt"), ("Gorizont", "gorizon.txt"),

@@ -26,9 +26,10 @@ GetOptions Limit(qint64 bytes) {
     return o;
 }
 
-// No answer at all or an error status: the service cannot be reached.
+// No answer at all or an error status: the service cannot be reached. (An
+// answer refused for its size still has its status.)
 bool Unreachable(const HttpReply& r) {
-    return (r.status == 0 && !r.tooLarge) || r.status >= 400;
+    return r.status == 0 || r.status >= 400;
 }
 }  // namespace
 
@@ -71,7 +72,10 @@ bool SpaceWeatherSource::DownloadThreeDay(std::function<void(int, const KpForeca
 }
 
 void SpaceWeatherSource::FetchKIndex() {
-    client_.Get(Url(swpc::kKpIndexPath), Limit(kJsonLimit), [this](const HttpReply& r) {
+    GetOptions o = Limit(kJsonLimit);
+    o.key = "k-index";
+    client_.Get(Url(swpc::kKpIndexPath), o, [this](const HttpReply& r) {
+        if (r.superseded) return;
         if (!r.ok) {
             emit status("K-index: " + (r.error.isEmpty() ? QString("answer %1").arg(r.status) : r.error));
             return;

@@ -12,8 +12,8 @@ namespace velmora {
 DataServerClient::DataServerClient(QString baseUrl, ClientOptions options, QObject* parent)
     : QObject(parent), options_(options), nam_(new QNetworkAccessManager(this)) {
     setBaseUrl(baseUrl);
-    // Redirects to https stay allowed; a redirect from https to http is not.
-    nam_->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+    // Redirects stay on the server asked (see RedirectAllowed).
+    nam_->setRedirectPolicy(QNetworkRequest::UserVerifiedRedirectPolicy);
 }
 
 DataServerClient::~DataServerClient() = default;
@@ -37,6 +37,15 @@ QDateTime ParseHttpDate(const QByteArray& text) {
     return t.isValid() ? t.toUTC() : QDateTime();
 }
 
+bool RedirectAllowed(const QUrl& from, const QUrl& to, bool sameOriginOnly) {
+    const auto port = [](const QUrl& u) { return u.port(u.scheme() == "https" ? 443 : 80); };
+    const bool sameHost = from.host().compare(to.host(), Qt::CaseInsensitive) == 0;
+    if (from.scheme() == to.scheme()) return sameHost && port(from) == port(to);
+    // From http to https on the same host: the default ports of each.
+    return !sameOriginOnly && sameHost && from.scheme() == "http" && to.scheme() == "https" &&
+           port(from) == 80 && port(to) == 443;
+}
+
 QByteArray UserAgentFor(const QString& contact) {
     QByteArray ua = QByteArray("Velmora/") + VELMORA_VERSION;
     if (!contact.trimmed().isEmpty()) ua += " (" + contact.trimmed().toUtf8() + ")";
@@ -44,6 +53,23 @@ QByteArray UserAgentFor(const QString& contact) {
 }
 
 void DataServerClient::Get(const QUrl& url, const GetOptions& o, std::function<void(const HttpReply&)> done) {
+    // Numbered before anything can fail, so a newer request of the same key
+    // always overrules an older one still on its way.
+    const quint64 number = ++requestCount_;
+    if (!o.key.isEmpty()) newestOfKey_[o.key] = number;
+    QPointer<DataServerClient> self(this);
+    const QString key = o.key;
+    auto deliver = [self, key, number, done](HttpReply r) {
+        if (!key.isEmpty() && (!self || self->newestOfKey_.value(key) != number)) {
+            HttpReply old;
+            old.status = r.status;
+            old.superseded = true;
+            old.error = "replaced by a newer request";
+            r = old;
+        }
+        done(r);
+    };
+
     // Names under ".invalid" never resolve (they are reserved for that): the
     // built-in placeholders fail at once, without asking any name server.
     const bool placeholder = url.host().endsWith(".invalid", Qt::CaseInsensitive) ||
@@ -59,16 +85,27 @@ void DataServerClient::Get(const QUrl& url, const GetOptions& o, std::function<v
                    : forbidden ? "address not configured (loopback only) "
                                : "invalid address ") +
                   url.toString();
-        QTimer::singleShot(0, this, [done, r] { done(r); });
+        QTimer::singleShot(0, this, [deliver, r] { deliver(r); });
         return;
     }
     QNetworkRequest req(url);
     req.setTransferTimeout(options_.responseTimeoutMs);
     req.setHeader(QNetworkRequest::UserAgentHeader, UserAgentFor(options_.contact));
     for (const auto& h : o.headers) req.setRawHeader(h.first, h.second);
-    if (o.sameOriginRedirectsOnly)
-        req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
+    // Every redirect is looked at before it is followed.
+    req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
     QNetworkReply* reply = nam_->get(req);
+
+    auto redirectRefused = std::make_shared<bool>(false);
+    const bool sameOrigin = o.sameOriginRedirectsOnly;
+    connect(reply, &QNetworkReply::redirected, reply, [reply, url, sameOrigin, redirectRefused](const QUrl& to) {
+        if (RedirectAllowed(url, to, sameOrigin)) {
+            emit reply->redirectAllowed();
+            return;
+        }
+        *redirectRefused = true;
+        reply->abort();
+    });
 
     auto* connectTimer = new QTimer(reply);
     connectTimer->setSingleShot(true);
@@ -76,6 +113,19 @@ void DataServerClient::Get(const QUrl& url, const GetOptions& o, std::function<v
     connect(reply, &QNetworkReply::requestSent, connectTimer, &QTimer::stop);
     connectTimer->start(options_.connectTimeoutMs);
 
+    // The silence time-out restarts with every byte; a body that trickles
+    // in slowly ends here.
+    auto pastDeadline = std::make_shared<bool>(false);
+    auto* deadline = new QTimer(reply);
+    deadline->setSingleShot(true);
+    connect(deadline, &QTimer::timeout, reply, [reply, pastDeadline] {
+        *pastDeadline = true;
+        reply->abort();
+    });
+    deadline->start(options_.requestDeadlineMs);
+
+    // Counts the bytes as they arrive, so an answer without a declared
+    // length (chunked, or ended by closing) is stopped as well.
     auto tooLarge = std::make_shared<bool>(false);
     const qint64 limit = o.maxBodyBytes >= 0 ? o.maxBodyBytes : options_.maxBodyBytes;
     connect(reply, &QNetworkReply::downloadProgress, reply, [reply, tooLarge, limit](qint64 got, qint64 total) {
@@ -84,7 +134,9 @@ void DataServerClient::Get(const QUrl& url, const GetOptions& o, std::function<v
             reply->abort();
         }
     });
-    connect(reply, &QNetworkReply::finished, this, [reply, done, tooLarge] {
+    const int deadlineMs = options_.requestDeadlineMs;
+    connect(reply, &QNetworkReply::finished, this,
+            [reply, deliver, tooLarge, redirectRefused, pastDeadline, deadlineMs] {
         HttpReply r;
         r.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         r.lastModified = reply->header(QNetworkRequest::LastModifiedHeader).toDateTime();
@@ -92,6 +144,10 @@ void DataServerClient::Get(const QUrl& url, const GetOptions& o, std::function<v
         if (*tooLarge) {
             r.tooLarge = true;
             r.error = "answer larger than allowed";
+        } else if (*redirectRefused) {
+            r.error = "redirect to another server refused";
+        } else if (*pastDeadline) {
+            r.error = QString("no complete answer within %1 s").arg(deadlineMs / 1000.0);
         } else if (reply->error() == QNetworkReply::NoError ||
                    // 4xx/5xx answers still carry a status to judge by.
                    (r.status >= 400 && reply->error() > QNetworkReply::UnknownNetworkError)) {
@@ -101,14 +157,10 @@ void DataServerClient::Get(const QUrl& url, const GetOptions& o, std::function<v
         } else {
             r.error = reply->errorString();
         }
-        // A body shorter than its declared length is a broken transfer.
-        const QVariant declared = reply->header(QNetworkRequest::ContentLengthHeader);
-        if (r.ok && declared.isValid() && declared.toLongLong() != r.body.size()) {
-            r.ok = false;
-            r.error = "answer cut short";
-        }
+        // A body shorter than its declared length is Qt's own error
+        // (RemoteHostClosedError): it never arrives here as a success.
         reply->deleteLater();
-        done(r);
+        deliver(r);
     });
 }
 

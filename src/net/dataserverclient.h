@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPair>
@@ -38,7 +39,11 @@ struct FetchResult {
 struct GetOptions {
     QList<QPair<QByteArray, QByteArray>> headers;  // extra request headers
     qint64 maxBodyBytes = -1;                      // -1: the client's limit
-    bool sameOriginRedirectsOnly = false;          // a redirect elsewhere fails
+    bool sameOriginRedirectsOnly = false;          // not even http to https is followed
+    // Requests of one product share a key: only the newest one's answer
+    // counts. An older one that ends after a newer one was started is
+    // delivered as `superseded`, without its body. Empty: no such rule.
+    QString key;
 };
 
 struct HttpReply {
@@ -46,6 +51,7 @@ struct HttpReply {
     QByteArray body;   // also the body of an error answer
     bool ok = false;   // status below 400, no network fault, time-out, cut or size limit
     bool tooLarge = false;
+    bool superseded = false;  // a newer request of the same key took over: ignore this answer
     QString error;     // what went wrong, for logs and tests
     QDateTime lastModified;  // the answer's Last-Modified, when given
     QDateTime expires;       // the answer's Expires, when given
@@ -55,6 +61,12 @@ struct HttpReply {
 // does not read as one.
 QDateTime ParseHttpDate(const QByteArray& text);
 
+// Whether a request to `from` follows a redirect to `to`: only to the same
+// host and port, or from http to https on the same host (default ports),
+// the latter not with `sameOriginOnly`. A redirect to another server is
+// refused, whatever it serves.
+bool RedirectAllowed(const QUrl& from, const QUrl& to, bool sameOriginOnly);
+
 // The User-Agent of every request: "Velmora/<version>", plus " (<contact>)"
 // when a contact address is configured.
 QByteArray UserAgentFor(const QString& contact);
@@ -62,6 +74,7 @@ QByteArray UserAgentFor(const QString& contact);
 struct ClientOptions {
     int connectTimeoutMs = 5000;    // until the request is on the wire
     int responseTimeoutMs = 15000;  // longest silence while waiting for data
+    int requestDeadlineMs = 60000;  // longest a whole request may take, the answer's last byte included
     qint64 maxBodyBytes = 32 * 1024 * 1024;  // larger answers are refused
     QString contact;  // added to the User-Agent when not empty
 };
@@ -96,10 +109,11 @@ public:
     QUrl UrlFor(const QString& path) const;
 
 private:
-
     QString baseUrl_;
     ClientOptions options_;
     QNetworkAccessManager* nam_;
+    quint64 requestCount_ = 0;
+    QHash<QString, quint64> newestOfKey_;  // key -> number of its newest request
 };
 
 }  // namespace velmora

@@ -37,7 +37,7 @@ TCameras DefaultCameras() {
         {"Longyearbyen", 78.15L, 16.04L, 0, page("LYR")},
         {"Ny-Alesund", 78.9235L, 11.9099L, 0, page("NAL")},
         {"Kevo", 69.76L, 27.01L, 0, page("KEV")},
-        {"Mounio", 67.958333L, 23.683333L, 0, page("MUO")},
+        {"Muonio", 67.958333L, 23.683333L, 0, page("MUO")},
         {"Skibotn", 69.34815L, 20.36331L, 0, page("SKB")},
     };
 }
@@ -49,7 +49,7 @@ TCameras ParseCameraFile(std::string_view text) {
         if (AllBlank(lines, i, i + 5)) continue;  // stray blank lines at the end
         auto line = [&](size_t k) { return i + k < lines.size() ? lines[i + k] : std::string(); };
         AllskyCamera_rec c;
-        c.Name = line(0);
+        c.Name = PlaceNameRead(line(0));
         c.latitude = LenientFloat(line(1));
         c.Longitude = LenientFloat(line(2));
         c.Operational = LenientInt(line(3));
@@ -97,7 +97,7 @@ bool ParseDownloadedCameras(std::string_view text, TCameras& list, std::string& 
     for (size_t i = 0; i < lines.size(); i += 5) {
         const size_t n = i / 5 + 1;
         AllskyCamera_rec c;
-        c.Name = lines[i];
+        c.Name = PlaceNameRead(lines[i]);
         const bool numbers = AppFormat::TryParseFloat(lines[i + 1], c.latitude) &&
                              AppFormat::TryParseFloat(lines[i + 2], c.Longitude) &&
                              AppFormat::TryParseInt(lines[i + 3], c.Operational);

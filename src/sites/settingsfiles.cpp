@@ -232,7 +232,7 @@ TStation ParseStationFile(std::string_view text) {
             return AppFormat::TryParseFloat(line(k), v) ? v : fallback;
         };
         Station_rec s;
-        s.Name = line(0);
+        s.Name = PlaceNameRead(line(0));
         s.latitude = number(1, 0.0L);
         s.Longitude = number(2, 0.0L);
         s.Altitude = number(3, 0.0L);

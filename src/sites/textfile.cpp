@@ -65,4 +65,8 @@ std::string WriteFileAtomic(const std::string& path, std::string_view content) {
     return "Cannot write " + name + (colon == std::string::npos ? "" : error.substr(colon));
 }
 
+std::string PlaceNameRead(const std::string& name) {
+    return name == "Mounio" ? "Muonio" : name;
+}
+
 }  // namespace velmora

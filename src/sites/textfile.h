@@ -25,4 +25,8 @@ std::string WriteFileAtomic(const std::string& path, std::string_view content);
 // The last path component ("VLMRINID.txt" of "/x/y/VLMRINID.txt").
 std::string FileNameOf(const std::string& path);
 
+// A place name as read from a station or camera file, with the misspelt
+// names that earlier built-in lists wrote ("Mounio") read as they should be.
+std::string PlaceNameRead(const std::string& name);
+
 }  // namespace velmora

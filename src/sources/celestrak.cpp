@@ -1,5 +1,7 @@
 #include "sources/celestrak.h"
 
+#include <cmath>
+
 #include <cstdio>
 
 namespace velmora::sources {
@@ -69,7 +71,8 @@ std::string CelestrakGpUrl(std::string_view base, int groupIndex) {
 bool CelestrakMayRequest(TDateTime lastSuccessUtc, TDateTime nowUtc) {
     if (lastSuccessUtc == 0) return true;
     const double since = nowUtc - lastSuccessUtc;
-    return since >= kCelestrakRequestSpacingDays || since < -1.0;
+    const long long seconds = std::llround(since * 86400.0);
+    return seconds >= kCelestrakRequestSpacingSeconds || since < -1.0;
 }
 
 GpAnswer ClassifyGpAnswer(int status, std::string_view body) {

@@ -34,8 +34,10 @@ std::string CelestrakGpPath(int groupIndex);
 // base (trailing '/' dropped) + CelestrakGpPath.
 std::string CelestrakGpUrl(std::string_view base, int groupIndex);
 
-// Two hours between requests for the same group.
-inline constexpr double kCelestrakRequestSpacingDays = 2.0 / 24.0;
+// Two hours between requests for the same group, counted in whole seconds
+// (so that 7,200 s is allowed however the day fractions round).
+inline constexpr long long kCelestrakRequestSpacingSeconds = 7200;
+inline constexpr double kCelestrakRequestSpacingDays = kCelestrakRequestSpacingSeconds / 86400.0;
 // True when a group may be requested: never downloaded (lastSuccessUtc 0),
 // or the last success is two hours old or more. A last success more than a
 // day in the future (the clock was set back) no longer blocks.

@@ -41,7 +41,7 @@ std::string StormLevelText(long double kp) {
         case 0: case 1: case 2: case 3: return "Quiet to low geomagnetic conditions";
         case 4: return "Normal geomagnetic conditions";
         case 5: return "(G1) Minor geomagnetic storm ";
-        case 6: return "(G2) Moderate geomagetic storm ";
+        case 6: return "(G2) Moderate geomagnetic storm ";
         case 7: return "(G3) Strong geomagnetic storm ";
         case 8: return "(G4) Severe geomagnetic storm ";
         case 9: return "(G5) Extreme geomagnetic storm ";

@@ -137,18 +137,49 @@ long NightOf(TDateTime t, double longitude) {
     return static_cast<long>(std::floor(t + longitude / 360.0 - 0.5));
 }
 
+NotificationNight NightToNotify(double longitude, TDateTime now, const std::vector<TonightHour>& hours) {
+    NotificationNight out;
+    // Local solar time as a fraction of the day, 0 at midnight.
+    const double local = now + longitude / 360.0;
+    const double clock = local - std::floor(local);
+    long night = NightOf(now, longitude);
+    if (clock >= 0.25 && clock < 0.5) ++night;  // morning: the coming night
+    for (int k = 0; k < 2; ++k, ++night) {
+        int inBlock = 0, dark = 0;
+        bool reachesNoon = false;  // the hours go on past the night's closing noon
+        const TonightHour* first = nullptr;
+        const TonightHour* last = nullptr;
+        for (const TonightHour& h : hours) {
+            const long of = NightOf(h.Time, longitude);
+            reachesNoon = reachesNoon || of > night;
+            if (of != night) continue;
+            ++inBlock;
+            if (!(h.Darkness > 0)) continue;
+            ++dark;
+            if (h.Time + kHour <= now + 1e-9) continue;
+            if (!first) first = &h;
+            last = &h;
+        }
+        if (!first) continue;
+        // Dark up to local noon: the Sun does not rise.
+        out.kind = reachesNoon && dark == inBlock ? NotificationNight::Kind::PolarNight : NotificationNight::Kind::Night;
+        out.Night = night;
+        out.Start = first->Time;
+        out.End = last->Time + kHour;
+        return out;
+    }
+    return out;
+}
+
 TonightNotifyDecision DecideTonightNotification(const TonightNotifyInput& in) {
     TonightNotifyDecision d;
     if (!in.Hours || in.Hours->empty()) return d;
-    // The coming night: that of the first dark hour not yet over.
-    const TonightHour* first = nullptr;
-    for (const TonightHour& h : *in.Hours)
-        if (h.Darkness > 0 && h.Time + kHour > in.Now) {
-            first = &h;
-            break;
-        }
-    if (!first) return d;
-    const long night = NightOf(first->Time, in.Longitude);
+    d.Night = NightToNotify(in.Longitude, in.Now, *in.Hours);
+    if (d.Night.kind == NotificationNight::Kind::NoNight) {
+        d.Text = "No night at " + in.Station + ": the Sun stays too high";
+        return d;
+    }
+    const long night = d.Night.Night;
     std::vector<TonightHour> tonight;
     for (const TonightHour& h : *in.Hours)
         if (NightOf(h.Time, in.Longitude) == night) tonight.push_back(h);

@@ -106,6 +106,22 @@ std::string WindowHoursText(const TonightWindow& w);
 // every hour of one night shares it.
 long NightOf(TDateTime t, double longitude);
 
+// The night a notification speaks of, from the station's longitude, the
+// clock and the darkness of the coming hours. Nights run from local solar
+// noon to noon (NightOf). Until local solar 06:00 it is the night under way
+// (before and after midnight); from 06:00 to noon what is left of that
+// night is its dawn, and the coming one is meant. A night whose dark hours
+// are all over gives way to the next. Every hour of it dark: a polar night,
+// up to the next local solar noon. No dark hour in either: no night (the
+// midnight sun, or summer nights too light), and no notification.
+struct NotificationNight {
+    enum class Kind { Night, PolarNight, NoNight };
+    Kind kind = Kind::NoNight;
+    long Night = 0;                // NightOf of its hours
+    TDateTime Start = 0, End = 0;  // its first dark hour not over, and one hour after its last dark hour
+};
+NotificationNight NightToNotify(double longitude, TDateTime now, const std::vector<TonightHour>& hours);
+
 // The last notification sent, kept between runs.
 struct TonightNotified {
     std::string Station;
@@ -124,12 +140,13 @@ struct TonightNotifyInput {
 struct TonightNotifyDecision {
     bool Notify = false;
     TonightWindow Window;  // the coming night's best window
-    std::string Title, Text;
+    NotificationNight Night;
+    std::string Title, Text;  // with no night: Text says so (and nothing is sent)
     TonightNotified Remember;  // store when Notify
 };
 
 // One notification per station and night: when the best window of the
-// coming night (the night of the first dark hour not yet over) reaches the
+// coming night (NightToNotify) reaches the
 // threshold and is not over yet, and nothing was sent for that station and
 // night before.
 TonightNotifyDecision DecideTonightNotification(const TonightNotifyInput& in);

@@ -250,3 +250,210 @@ TEST(HostConfig, SourceKeysReadAndWrittenAtomically) {
     EXPECT_FALSE(WriteHostConfig(dir.filePath("missing/folder/VLMRHOST.txt"), c, &error));
     EXPECT_FALSE(error.isEmpty());
 }
+
+namespace {
+// Several requests started together; the answers in the order they came.
+struct Collected {
+    QString name;
+    HttpReply reply;
+};
+QList<Collected> GetAll(DataServerClient& client, const QList<QPair<QString, QPair<QUrl, GetOptions>>>& requests) {
+    QList<Collected> out;
+    QEventLoop loop;
+    for (const auto& q : requests) {
+        const QString name = q.first;
+        client.Get(q.second.first, q.second.second, [&, name](const HttpReply& r) {
+            out << Collected{name, r};
+            if (out.size() == requests.size()) loop.quit();
+        });
+    }
+    if (out.size() < requests.size()) loop.exec();
+    return out;
+}
+}  // namespace
+
+TEST(DataServerClient, BodyTricklingInEndsAtTheRequestDeadline) {
+    // Ten pieces a quarter second apart: never silent for the 600 ms
+    // time-out, yet the whole answer takes more than two seconds.
+    test::HttpServer server;
+    test::Route slow{200, QByteArray(2000, 's')};
+    slow.trickleParts = 10;
+    slow.trickleMs = 250;
+    server.set("/slow.txt", slow);
+    const QUrl url(server.baseUrl() + "/slow.txt");
+
+    ClientOptions opts = test::ShortTimeouts();
+    opts.requestDeadlineMs = 1000;
+    DataServerClient strict(server.baseUrl(), opts);
+    HttpReply r = GetNow(strict, url);
+    EXPECT_FALSE(r.ok);
+    EXPECT_FALSE(r.tooLarge);
+    EXPECT_TRUE(r.body.isEmpty());
+    EXPECT_EQ(r.error, "no complete answer within 1 s");
+
+    // The same answer within a longer deadline is taken whole.
+    opts.requestDeadlineMs = 10000;
+    DataServerClient patient(server.baseUrl(), opts);
+    r = GetNow(patient, url);
+    EXPECT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_EQ(r.body, slow.body);
+
+    // The probe-then-file road has the same deadline.
+    server.serveIndex();
+    EXPECT_EQ(strict.FetchNow("/slow.txt").outcome, Outcome::FileFailed);
+    EXPECT_EQ(ClientOptions{}.requestDeadlineMs, 60000);
+}
+
+TEST(DataServerClient, OnlyTheNewestRequestOfAKeyCounts) {
+    test::HttpServer server;
+    server.set("/kp.json?first", {200, "older", 800});
+    server.set("/kp.json?second", {200, "newer"});
+    server.set("/alerts.json", {200, "alerts", 400});
+    DataServerClient client(server.baseUrl(), test::ShortTimeouts(1000, 2000));
+    GetOptions kp;
+    kp.key = "kp";
+    GetOptions alerts;
+    alerts.key = "alerts";
+    const QList<Collected> got = GetAll(client, {{"first", {QUrl(server.baseUrl() + "/kp.json?first"), kp}},
+                                                 {"second", {QUrl(server.baseUrl() + "/kp.json?second"), kp}},
+                                                 {"alerts", {QUrl(server.baseUrl() + "/alerts.json"), alerts}}});
+    ASSERT_EQ(got.size(), 3);
+    // The newer request answered first; the older answer, arriving last,
+    // must not pass for the product.
+    EXPECT_EQ(got[0].name, "second");
+    EXPECT_TRUE(got[0].reply.ok);
+    EXPECT_EQ(got[0].reply.body, "newer");
+    EXPECT_EQ(got[1].name, "alerts");  // another key is not touched
+    EXPECT_TRUE(got[1].reply.ok);
+    EXPECT_EQ(got[1].reply.body, "alerts");
+    EXPECT_EQ(got[2].name, "first");
+    EXPECT_TRUE(got[2].reply.superseded);
+    EXPECT_FALSE(got[2].reply.ok);
+    EXPECT_TRUE(got[2].reply.body.isEmpty());
+    EXPECT_EQ(server.hits("/kp.json?first"), 1);
+
+    // Without a key both answers are delivered as they are.
+    const QList<Collected> plain = GetAll(client, {{"first", {QUrl(server.baseUrl() + "/kp.json?first"), {}}},
+                                                   {"second", {QUrl(server.baseUrl() + "/kp.json?second"), {}}}});
+    ASSERT_EQ(plain.size(), 2);
+    EXPECT_EQ(plain[1].name, "first");
+    EXPECT_TRUE(plain[1].reply.ok);
+    EXPECT_FALSE(plain[1].reply.superseded);
+    EXPECT_EQ(plain[1].reply.body, "older");
+}
+
+TEST(DataServerClient, SizeLimitHoldsWithoutADeclaredLength) {
+    // The size is checked as the bytes arrive: an answer that goes on and
+    // on without a declared length is stopped once it passes the limit,
+    // not left to the time-outs.
+    using Framing = test::Route::Framing;
+    const struct {
+        const char* name;
+        Framing framing;
+        bool neverEnds;
+        qint64 limit;
+        bool tooLarge;
+    } cases[] = {
+        {"chunked, never ending", Framing::Chunked, true, 3000, true},
+        {"ended by closing, never ending", Framing::Close, true, 3000, true},
+        {"declared length, never ending", Framing::Length, true, 3000, true},
+        {"chunked, complete", Framing::Chunked, false, 3000, true},
+        {"ended by closing, complete", Framing::Close, false, 3000, true},
+        {"declared length", Framing::Length, false, 3000, true},
+        {"chunked within the limit", Framing::Chunked, false, 20000, false},
+        {"ended by closing within the limit", Framing::Close, false, 20000, false},
+    };
+    for (const auto& c : cases) {
+        test::HttpServer server;
+        test::Route big{200, QByteArray(20000, 'b')};
+        big.framing = c.framing;
+        big.trickleParts = 20;
+        big.trickleMs = 60;
+        big.neverEnds = c.neverEnds;
+        server.set("/big", big);
+        ClientOptions opts = test::ShortTimeouts();
+        opts.requestDeadlineMs = 20000;
+        DataServerClient client(server.baseUrl(), opts);
+        GetOptions o;
+        o.maxBodyBytes = c.limit;
+        const HttpReply r = GetNow(client, QUrl(server.baseUrl() + "/big"), o);
+        EXPECT_EQ(r.tooLarge, c.tooLarge) << c.name << ": " << r.error.toStdString();
+        EXPECT_EQ(r.ok, !c.tooLarge) << c.name << ": " << r.error.toStdString();
+        EXPECT_EQ(r.body, c.tooLarge ? QByteArray() : big.body) << c.name;
+        // A refused answer still tells its status: it was the size, not the
+        // network, that failed.
+        EXPECT_EQ(r.status, 200) << c.name;
+        if (c.tooLarge) {
+            EXPECT_EQ(r.error, "answer larger than allowed") << c.name;
+        }
+        if (c.neverEnds) {
+            // Stopped a few pieces past the limit, long before the server ran out.
+            EXPECT_LT(server.piecesSent("/big"), 10) << c.name;
+        }
+    }
+}
+
+TEST(DataServerClient, RedirectToAnotherServerIsNotFollowed) {
+    test::HttpServer first;
+    test::HttpServer second;
+    second.serveIndex();
+    second.setBody("/data.txt", "from elsewhere");
+    first.serveIndex();
+    first.set("/data.txt", {302, ""});
+    first.setHeaders("/data.txt", {{"Location", (second.baseUrl() + "/data.txt").toLatin1()}});
+    DataServerClient client(first.baseUrl(), test::ShortTimeouts());
+    GetOptions sameOrigin;
+    sameOrigin.sameOriginRedirectsOnly = true;
+    for (const auto& [name, o] : {std::pair{"plain get", GetOptions{}}, std::pair{"same origin only", sameOrigin}}) {
+        const HttpReply r = GetNow(client, QUrl(first.baseUrl() + "/data.txt"), o);
+        EXPECT_FALSE(r.ok) << name;
+        EXPECT_NE(r.body, "from elsewhere") << name;
+        EXPECT_FALSE(r.error.isEmpty()) << name;
+    }
+    const FetchResult f = client.FetchNow("/data.txt");
+    EXPECT_EQ(f.outcome, Outcome::FileFailed);
+    EXPECT_TRUE(f.body.isEmpty());
+    EXPECT_EQ(second.totalHits(), 0) << second.requested().join(" ").toStdString();
+    EXPECT_EQ(first.hits("/data.txt"), 3);
+}
+
+TEST(DataServerClient, CompressedAndCutShortAnswers) {
+    // Qt unpacks a compressed answer, whose declared length is that of the
+    // packed bytes; an answer cut short is Qt's own error.
+    const QByteArray text = QByteArray("14.12.2026 00:00:00\n2.33\n").repeated(200);
+    test::HttpServer server;
+    server.setBody("/packed.txt", qCompress(text).mid(4));  // a zlib stream
+    server.setHeaders("/packed.txt", {{"Content-Encoding", "deflate"}});
+    server.set("/cut.txt", {200, text, 0, true});
+    DataServerClient client(server.baseUrl(), test::ShortTimeouts());
+    HttpReply r = GetNow(client, QUrl(server.baseUrl() + "/packed.txt"));
+    EXPECT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_EQ(r.body, text);
+    r = GetNow(client, QUrl(server.baseUrl() + "/cut.txt"));
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.status, 200);
+    EXPECT_TRUE(r.body.isEmpty());
+    EXPECT_FALSE(r.error.isEmpty());
+}
+
+TEST(DataServerClient, RedirectsStayOnTheServerAsked) {
+    const struct {
+        const char* from;
+        const char* to;
+        bool allowed, allowedSameOrigin;
+    } rows[] = {
+        {"http://127.0.0.1:8000/a", "http://127.0.0.1:8000/b", true, true},
+        {"http://127.0.0.1:8000/a", "http://127.0.0.1:8001/b", false, false},  // another server on the host
+        {"http://127.0.0.1:8000/a", "http://127.0.0.2:8000/b", false, false},
+        {"https://celestrak.org/x", "https://CelesTrak.org/y", true, true},
+        {"https://celestrak.org/x", "https://celestrak.org:443/y", true, true},
+        {"https://celestrak.org/x", "https://mirror.example.org/x", false, false},
+        {"http://celestrak.org/x", "https://celestrak.org/x", true, false},     // upgraded to https
+        {"https://celestrak.org/x", "http://celestrak.org/x", false, false},    // never down to http
+        {"http://127.0.0.1:8000/a", "https://127.0.0.1:8000/a", false, false},  // not the default ports
+    };
+    for (const auto& r : rows) {
+        EXPECT_EQ(RedirectAllowed(QUrl(r.from), QUrl(r.to), false), r.allowed) << r.from << " -> " << r.to;
+        EXPECT_EQ(RedirectAllowed(QUrl(r.from), QUrl(r.to), true), r.allowedSameOrigin) << r.from << " -> " << r.to;
+    }
+}

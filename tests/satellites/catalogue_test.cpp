@@ -43,7 +43,8 @@ std::filesystem::path FreshDir(const std::string& name) {
 TEST(TleGroups, TableAddressesAndFileNames) {
     ASSERT_EQ(TleGroups.size(), 48u);
     EXPECT_STREQ(TleGroups[0].label, "Last month");
-    EXPECT_STREQ(TleGroups[19].label, "Globestar");
+    EXPECT_STREQ(TleGroups[19].label, "Globalstar");
+    EXPECT_STREQ(TleGroups[19].file, "globestar.txt");  // the file keeps its name
     EXPECT_STREQ(TleGroups[47].file, "Active.txt");
     EXPECT_EQ(TleUrlFor(1), "/Quicklooks/Orbelin/TLE/stations.txt");
     EXPECT_EQ(TleUrlFor(3), "//Quicklooks/Orbelin/TLE/cubesat.txt");

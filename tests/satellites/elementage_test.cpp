@@ -46,6 +46,24 @@ TEST(ElementAge, RangeTextAndThreshold) {
     }
 }
 
+TEST(ElementAge, UnreliableOnlyPastFourteenDays) {
+    const TDateTime now = EncodeDateTime(2026, 12, 14, 12);
+    const struct {
+        double age;  // days from the newest epoch to now
+        bool unreliable;
+    } rows[] = {
+        {14.0, false},  // exactly 14 days: not yet
+        {14.0 + 1.0 / 86400, true},
+        {14.0 - 1.0 / 86400, false},
+        {30.0, true},
+    };
+    for (const auto& r : rows) {
+        const EpochRange range{true, now - r.age - 1.0, now - r.age};
+        EXPECT_EQ(ElementsUnreliable(range, now), r.unreliable) << r.age;
+    }
+    EXPECT_FALSE(ElementsUnreliable(EpochRange{}, now));
+}
+
 TEST(ElementAge, EpochOfARecord) {
     const Satellites_rec s = At(2026, 8, 6, 1);
     EXPECT_NEAR(EpochOf(s.SatRec), EncodeDateTime(2026, 8, 6, 1), 1e-9);

@@ -461,3 +461,18 @@ TEST(SettingsFiles, StationFileThatCannotBeUsedIsKeptAside) {
         EXPECT_TRUE(fs::exists(kept));
     }
 }
+
+TEST(SettingsFiles, OldFilesWithAMisspeltPlaceNameReadCorrected) {
+    // Files written from earlier built-in lists name one place "Mounio".
+    const TStation stations = ParseStationFile("Tromso\r\n69.6622\r\n18.9419\r\n100\r\n-6\r\n"
+                                               "Mounio\r\n67.958333\r\n23.683333\r\n110\r\n-6\r\n");
+    ASSERT_EQ(stations.size(), 2u);
+    EXPECT_EQ(stations[0].Name, "Tromso");
+    EXPECT_EQ(stations[1].Name, "Muonio");
+    EXPECT_NEAR(double(stations[1].latitude), 67.958333, 1e-9);
+    const struct {
+        const char* read;
+        const char* shown;
+    } names[] = {{"Mounio", "Muonio"}, {"Muonio", "Muonio"}, {"Mounio camp", "Mounio camp"}, {"", ""}};
+    for (const auto& n : names) EXPECT_EQ(PlaceNameRead(n.read), n.shown) << n.read;
+}

@@ -49,14 +49,19 @@ struct AppRun {
     std::vector<QString> messages, stops;
     int loaded = 0;
 
-    AppRun(const QString& folder, const test::HttpServer& server, TDateTime t)
+    AppRun(const QString& folder, const test::HttpServer& server, TDateTime t, qint64 maxBodyBytes = -1)
         : now(t),
-          client("http://data-server.invalid", test::ShortTimeouts(1000, 800)),
+          client("http://data-server.invalid", Options(maxBodyBytes)),
           ctl(catalogue, client, folder, [this] { return now; }) {
         ctl.UsePublicSource(server.baseUrl());
         QObject::connect(&ctl, &SatelliteController::message, [this](const QString& m) { messages.push_back(m); });
         QObject::connect(&ctl, &SatelliteController::serviceStopped, [this](const QString& m) { stops.push_back(m); });
         QObject::connect(&ctl, &SatelliteController::loaded, [this](bool, bool) { ++loaded; });
+    }
+    static ClientOptions Options(qint64 maxBodyBytes) {
+        ClientOptions o = test::ShortTimeouts(1000, 800);
+        if (maxBodyBytes >= 0) o.maxBodyBytes = maxBodyBytes;
+        return o;
     }
     // Chooses a group as the group list does after the first tick.
     void Choose(int group) {
@@ -144,6 +149,41 @@ TEST(CelestrakDownload, AnswersAndFaults) {
         // Every request carried the service's User-Agent.
         ASSERT_FALSE(server.requests().isEmpty());
         EXPECT_TRUE(server.requests().front().headers.value("user-agent").startsWith("Velmora/"));
+    }
+}
+
+TEST(CelestrakDownload, TheReceivedPartOfABrokenAnswerIsNeverSaved) {
+    // Both answers carry a complete table of two sets in the bytes that do
+    // arrive; the rest never comes (cut short) or is too much.
+    const QByteArray table = Table(kRows);
+    const QByteArray tail(table.size(), 'z');
+    test::Route cut{200, table + tail};
+    cut.cutShort = true;  // the first half: exactly the table
+    test::Route large{200, table + tail};
+    large.trickleParts = 2;  // the table, then the tail that passes the limit
+    large.trickleMs = 100;
+    const struct {
+        const char* name;
+        test::Route route;
+        qint64 limit;
+    } cases[] = {
+        {"cut short", cut, -1},
+        {"larger than allowed", large, table.size() + 1},
+    };
+    ASSERT_EQ(sources::ReadOmmCsv(table.toStdString()).records.size(), 2u);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Folder folder;
+        test::HttpServer server;
+        server.set(kStations, c.route);
+        AppRun run(folder.dir.path(), server, kNow, c.limit);
+        run.Choose(1);
+        EXPECT_EQ(server.hits(kStations), 1);
+        EXPECT_TRUE(run.Said("Failed loading Satellites!"));
+        EXPECT_FALSE(QFileInfo::exists(folder.Csv())) << "the saved table is kept";
+        EXPECT_EQ(run.ctl.LastPublicSuccess(1), 0.0);
+        ASSERT_EQ(run.catalogue.SatelliteList.size(), 1u);
+        EXPECT_EQ(run.catalogue.SatelliteList[0].Name, "OLD ISS");
     }
 }
 

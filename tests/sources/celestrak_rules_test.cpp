@@ -67,6 +67,15 @@ TEST(CelestrakRules, TwoHoursBetweenRequestsOfAGroup) {
         {now + 2.0, true},                                // far ahead: the clock was set back
     };
     for (const auto& r : rows) EXPECT_EQ(CelestrakMayRequest(r.last, now), r.may) << r.last - now;
+    // In whole seconds: 7,200 s allowed, 7,199 s not, from any clock reading.
+    for (const TDateTime at : {now, EncodeDateTime(2026, 12, 14, 23, 59, 59), EncodeDateTime(2027, 3, 1, 7, 13, 21)}) {
+        const struct {
+            long long seconds;
+            bool may;
+        } spacing[] = {{7199, false}, {7200, true}, {7201, true}};
+        for (const auto& s : spacing)
+            EXPECT_EQ(CelestrakMayRequest(at - s.seconds / 86400.0, at), s.may) << s.seconds << " s before " << at;
+    }
 }
 
 TEST(CelestrakRules, AnswersAreClassified) {

@@ -33,7 +33,7 @@ TEST(CliSwpc, ForecastSlotsAndOneTime) {
 
     const test::CliResult one = test::RunCliCapture({"forecast", "--swpc", kThreeDay, "--at", "2026-08-02T07:00:00"});
     ASSERT_EQ(one.code, 0) << one.err;
-    EXPECT_EQ(one.out.rfind("slot=10 kp=5.67 color=FFFF0000 storm=\"(G2) Moderate geomagetic storm \" power=", 0), 0u)
+    EXPECT_EQ(one.out.rfind("slot=10 kp=5.67 color=FFFF0000 storm=\"(G2) Moderate geomagnetic storm \" power=", 0), 0u)
         << one.out;
 }
 

@@ -244,3 +244,46 @@ TEST(SwpcSource, ServerChoiceTakesTheDataServerRoad) {
     EXPECT_EQ(f.server.hits(kThreeDay), 1);
     EXPECT_EQ(f.state.ForecastStatus, "Data valid #2");
 }
+
+TEST(SwpcSource, TextProductsLargerThan256KBAreRefused) {
+    const struct {
+        const char* name;
+        int bytes;
+        bool refused;
+    } rows[] = {
+        {"300 KB", 300 * 1024, true},
+        {"just over 256 KB", 256 * 1024 + 1, true},
+        {"250 KB", 250 * 1024, false},
+    };
+    for (const auto& r : rows) {
+        Fixture f;
+        f.server.set(kThreeDay, {200, QByteArray(r.bytes, 'x')});
+        f.statuses.clear();
+        f.Download();
+        PumpUntil([&] { return !f.statuses.isEmpty(); });
+        // Refused for its size, not taken for a missing connection.
+        EXPECT_EQ(f.state.ForecastStatus, "Invalid 3-day") << r.name;
+        EXPECT_EQ(f.statuses.contains("3-day forecast: answer larger than allowed"), r.refused)
+            << r.name << ": " << f.statuses.join(" | ").toStdString();
+    }
+}
+
+TEST(SwpcSource, AnOlderKIndexAnswerNeverReplacesANewerOne) {
+    Fixture f;
+    const QByteArray older = QByteArray::fromStdString(test::ShiftedKpIndex(f.now - 1.0));
+    const QByteArray newer = QByteArray::fromStdString(test::ShiftedKpIndex(f.now));
+    // The first request is answered slowly, the second at once.
+    f.server.set(kKpIndex, {200, older, 400});
+    f.Download();
+    f.server.set(kKpIndex, {200, newer});
+    f.Download();
+    PumpUntil([&] { return f.kIndexChanges > 0; });
+    PumpUntil([&] { return f.server.hits(kKpIndex) == 2 && f.kIndexChanges > 1; }, 1500);
+    EXPECT_EQ(f.kIndexChanges, 1) << f.statuses.join(" | ").toStdString();
+    const swpc::KpIndexForecast expected = swpc::ParseKpIndexForecast(newer.toStdString());
+    const swpc::KpIndexForecast old = swpc::ParseKpIndexForecast(older.toStdString());
+    ASSERT_TRUE(expected.ok && old.ok);
+    ASSERT_NE(old.rows.front().time, expected.rows.front().time);
+    ASSERT_FALSE(f.source.KIndex().rows.empty());
+    EXPECT_EQ(f.source.KIndex().rows.front().time, expected.rows.front().time);
+}

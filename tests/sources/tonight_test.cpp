@@ -58,7 +58,7 @@ std::vector<TonightHour> Hours(TDateTime start, std::initializer_list<double> ch
 
 TEST(Tonight, Factors) {
     struct Case { double sun, darkness; };
-    for (const Case& c : {Case{-30, 1}, Case{-12, 1}, Case{-9, 0.5}, Case{-7.5, 0.25}, Case{-6, 0}, Case{10, 0}})
+    for (const Case& c : {Case{-30, 1}, Case{-12, 1}, Case{-15, 1}, Case{-9, 0.5}, Case{-7.5, 0.25}, Case{-6, 0}, Case{10, 0}})
         EXPECT_NEAR(DarknessFactor(c.sun), c.darkness, 1e-12) << c.sun;
     struct MoonCase { double elevation, illuminated, factor; };
     for (const MoonCase& c : {MoonCase{10, 100, 0.5}, MoonCase{10, 50, 0.75}, MoonCase{0.1, 0, 1}, MoonCase{-0.1, 100, 1},
@@ -238,6 +238,8 @@ TEST(Tonight, NotificationPolicy) {
         {"off", std::nullopt, rising, t0, std::nullopt, false},
         {"crosses 30 %", 30, rising, t0, std::nullopt, true},
         {"below the threshold", 50, rising, t0, std::nullopt, false},
+        {"exactly at the threshold", 45, rising, t0, std::nullopt, true},
+        {"just above the best hour", 45.001, rising, t0, std::nullopt, false},
         {"already sent for this station tonight", 30, rising, t0, sentTonight, false},
         {"a later rise the same night", 30, night({0, 0, 0, 0, 0, 10, 25, 95, 35, 10}), t0 + 3 * kHour, sentTonight, false},
         {"sent for another station", 30, rising, t0, TonightNotified{"Kiruna", tonight}, true},
@@ -463,4 +465,106 @@ TEST(TonightStrip, DrawnLargerForARoomyStrip) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(TonightStripScale(c.room, 72), c.scale) << c.room.width() << "x" << c.room.height();
+}
+
+namespace {
+// The coming 48 hours at a place, darkness from the Sun (no forecast needed).
+std::vector<TonightHour> DarknessAhead(double lat, double lon, TDateTime now) {
+    TonightInput in;
+    in.Latitude = lat;
+    in.Longitude = lon;
+    in.Start = WholeHour(now);
+    in.Hours = 48;
+    in.OvalChance = [](const OvalChanceQuery&) { return 0; };
+    return TonightTimeline(in);
+}
+}  // namespace
+
+TEST(Tonight, TheNightANotificationSpeaksOf) {
+    using Kind = NotificationNight::Kind;
+    struct Case {
+        const char* name;
+        double lat, lon;
+        const char* now;  // UT
+        Kind kind;
+        int nightAfterNow;  // the night meant: NightOf(now) + this
+    };
+    const Case cases[] = {
+        {"mid latitude, evening", 48.1, 11.6, "2026-12-14T19:00:00Z", Kind::Night, 0},
+        {"mid latitude, after midnight", 48.1, 11.6, "2026-12-15T02:30:00Z", Kind::Night, 0},
+        {"mid latitude, morning twilight", 48.1, 11.6, "2026-12-15T06:30:00Z", Kind::Night, 1},
+        {"mid latitude, afternoon", 48.1, 11.6, "2026-12-15T13:30:00Z", Kind::Night, 0},
+        {"mid latitude summer, dawn already", 48.1, 11.6, "2026-06-21T03:30:00Z", Kind::Night, 1},
+        {"Tromsø in December, before local noon", kTromsoLat, kTromsoLon, "2026-12-14T10:30:00Z", Kind::Night, 1},
+        {"Tromsø in December, after local noon", kTromsoLat, kTromsoLon, "2026-12-14T11:30:00Z", Kind::Night, 0},
+        {"polar night, before local noon", 78.22, 15.65, "2026-12-14T10:40:00Z", Kind::PolarNight, 1},
+        {"polar night, late evening", 78.22, 15.65, "2026-12-14T22:00:00Z", Kind::PolarNight, 0},
+        {"midnight sun", kTromsoLat, kTromsoLon, "2026-06-21T22:00:00Z", Kind::NoNight, 0},
+        {"light summer night", 63.0, 24.9, "2026-06-21T21:00:00Z", Kind::NoNight, 0},
+        {"southern winter, evening", -42.9, 147.3, "2026-06-21T09:00:00Z", Kind::Night, 0},
+        {"southern winter, morning", -42.9, 147.3, "2026-06-21T22:00:00Z", Kind::Night, 1},
+        {"southern polar night", -77.8, 166.7, "2026-06-21T23:30:00Z", Kind::PolarNight, 1},
+        {"southern midnight sun", -72.0, 2.5, "2026-12-21T00:00:00Z", Kind::NoNight, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TDateTime now = Utc(c.now);
+        const std::vector<TonightHour> hours = DarknessAhead(c.lat, c.lon, now);
+        const NotificationNight n = NightToNotify(c.lon, now, hours);
+        EXPECT_EQ(static_cast<int>(n.kind), static_cast<int>(c.kind));
+        if (c.kind == Kind::NoNight) continue;
+        EXPECT_EQ(n.Night, NightOf(now, c.lon) + c.nightAfterNow);
+        // Its dark hours are not over, lie in that night and are dark; so
+        // is every hour between them.
+        EXPECT_GT(n.Start + kHour, now);
+        EXPECT_GT(n.End, n.Start);
+        for (const TonightHour& h : hours) {
+            if (h.Time < n.Start - 1e-9 || h.Time >= n.End - 1e-9) continue;
+            EXPECT_EQ(NightOf(h.Time, c.lon), n.Night);
+            EXPECT_GT(h.Darkness, 0) << h.Time;
+        }
+        if (c.kind == Kind::PolarNight) {
+            // Up to the local solar noon that ends it.
+            EXPECT_NEAR(n.End, n.Night + 1.5 - c.lon / 360.0, kHour);
+        }
+    }
+}
+
+TEST(Tonight, PolarNightNotifiesOfTheComingNightJustBeforeNoon) {
+    // A few minutes before local solar noon in the polar night the dark
+    // hours go on; the night meant is the coming one, whose best is 64 %.
+    const double lat = 78.22, lon = 15.65;
+    const TDateTime now = Utc("2026-12-14T10:50:00Z");
+    std::vector<TonightHour> hours = DarknessAhead(lat, lon, now);
+    const long coming = NightOf(now, lon) + 1;
+    for (TonightHour& h : hours) {
+        h.HasForecast = true;
+        const double local = h.Time + lon / 360.0;
+        const double hour = (local - std::floor(local)) * 24;
+        h.Chance = NightOf(h.Time, lon) == coming && hour >= 20 ? 64 : 5;
+    }
+    TonightNotifyInput in;
+    in.Threshold = 50;
+    in.Station = "Longyearbyen";
+    in.Longitude = lon;
+    in.Now = now;
+    in.Hours = &hours;
+    const TonightNotifyDecision d = DecideTonightNotification(in);
+    EXPECT_TRUE(d.Notify);
+    EXPECT_EQ(d.Remember.Night, coming);
+    EXPECT_EQ(std::lround(d.Window.Chance), 64);
+
+    // Under the midnight sun nothing is sent, and the decision says why.
+    const TDateTime summer = Utc("2026-06-21T22:00:00Z");
+    std::vector<TonightHour> light = DarknessAhead(kTromsoLat, kTromsoLon, summer);
+    for (TonightHour& h : light) {
+        h.HasForecast = true;
+        h.Chance = 80;
+    }
+    in.Now = summer;
+    in.Hours = &light;
+    const TonightNotifyDecision none = DecideTonightNotification(in);
+    EXPECT_FALSE(none.Notify);
+    EXPECT_EQ(static_cast<int>(none.Night.kind), static_cast<int>(NotificationNight::Kind::NoNight));
+    EXPECT_EQ(none.Text, "No night at Longyearbyen: the Sun stays too high");
 }

@@ -24,7 +24,7 @@ TEST(KpScale, ColoursAndStormTexts) {
         {3, 0x80FFFF00, "Quiet to low geomagnetic conditions"},
         {4.5L, 0x80FFA500, "Normal geomagnetic conditions"},
         {5, 0x80FF4500, "(G1) Minor geomagnetic storm "},
-        {5.5L, 0x80FF0000, "(G2) Moderate geomagetic storm "},
+        {5.5L, 0x80FF0000, "(G2) Moderate geomagnetic storm "},
         {7, 0x80FF0000, "(G3) Strong geomagnetic storm "},
         {8, 0x80FF0000, "(G4) Severe geomagnetic storm "},
         {9, 0x80FF0000, "(G5) Extreme geomagnetic storm "},

@@ -5,6 +5,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
+#include <algorithm>
 
 namespace velmora::test {
 
@@ -64,23 +65,50 @@ void HttpServer::answer(QTcpSocket* s, const QString& path) {
     const Route route = routes_.value(path, Route{404, "not found"});
     const Headers extra = headers_.value(path);
     QPointer<QTcpSocket> sock(s);
-    auto send = [sock, route, extra] {
+    auto send = [this, path, sock, route, extra] {
         if (!sock) return;
         if (route.drop) {
             sock->abort();
             return;
         }
+        using Framing = Route::Framing;
+        const bool close = route.cutShort || route.framing == Framing::Close;
         QByteArray reason = route.status < 400 ? "OK" : "Error";
         QByteArray out = "HTTP/1.1 " + QByteArray::number(route.status) + " " + reason + "\r\n" +
-                         "Content-Type: text/plain\r\n" +
-                         "Content-Length: " + QByteArray::number(route.body.size()) + "\r\n";
-        if (route.cutShort) out += "Connection: close\r\n";
+                         "Content-Type: text/plain\r\n";
+        if (route.framing == Framing::Length)
+            out += "Content-Length: " + QByteArray::number(route.body.size()) + "\r\n";
+        if (route.framing == Framing::Chunked) out += "Transfer-Encoding: chunked\r\n";
+        if (close) out += "Connection: close\r\n";
         for (const auto& h : extra) out += h.first + ": " + h.second + "\r\n";
         out += "\r\n";
-        out += route.cutShort ? route.body.left(route.body.size() / 2) : route.body;
-        sock->write(out);
-        sock->flush();
-        if (route.cutShort) sock->disconnectFromHost();
+        const QByteArray body = route.cutShort ? route.body.left(route.body.size() / 2) : route.body;
+        // The body in pieces, each framed as the route asks.
+        const int parts = std::max(1, route.trickleParts);
+        QList<QByteArray> pieces;
+        const qsizetype step = (body.size() + parts - 1) / parts;
+        for (qsizetype at = 0; at < body.size(); at += std::max<qsizetype>(step, 1)) {
+            QByteArray piece = body.mid(at, step);
+            if (route.framing == Framing::Chunked)
+                piece = QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n";
+            pieces << piece;
+        }
+        if (route.framing == Framing::Chunked) pieces << "0\r\n\r\n";
+        if (route.neverEnds && pieces.size() > 1) pieces.removeLast();
+        if (pieces.isEmpty()) pieces << QByteArray();
+        pieces.front().prepend(out);
+        for (int i = 0; i < pieces.size(); ++i) {
+            const bool last = i + 1 == pieces.size();
+            auto write = [this, path, sock, piece = pieces[i], last, close, ends = !route.neverEnds] {
+                if (!sock || sock->state() != QAbstractSocket::ConnectedState) return;
+                pieces_[path] += 1;
+                sock->write(piece);
+                sock->flush();
+                if (last && close && ends) sock->disconnectFromHost();
+            };
+            if (route.trickleParts > 0 && i > 0) QTimer::singleShot(i * route.trickleMs, this, write);
+            else write();
+        }
     };
     if (route.delayMs > 0) QTimer::singleShot(route.delayMs, this, send);
     else send();

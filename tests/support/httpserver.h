@@ -1,7 +1,8 @@
 #pragma once
 // A small HTTP/1.1 server on 127.0.0.1 for download tests: serves fixture
 // bodies per path and injects faults (error statuses, slow answers, bodies
-// cut short, dropped connections). Event-driven on the thread that owns it,
+// cut short, dropped connections, bodies
+// trickling in, bodies without a declared length). Event-driven on the thread that owns it,
 // so a test waiting in an event loop is served while it waits.
 
 #include <QByteArray>
@@ -23,6 +24,18 @@ struct Route {
     int delayMs = 0;         // wait this long before answering
     bool cutShort = false;   // declare the full length, send half, close
     bool drop = false;       // close the connection without answering
+    // How the end of the body is told: by Content-Length, by chunks
+    // (Transfer-Encoding: chunked) or by closing the connection.
+    enum class Framing { Length, Chunked, Close };
+    Framing framing = Framing::Length;
+    // Above 0: the body goes out in `trickleParts` pieces, one every
+    // `trickleMs` (each gap shorter than a silence time-out, the whole
+    // longer than a request may take).
+    int trickleParts = 0;
+    int trickleMs = 0;
+    // The end never comes: no last chunk, no close (for a declared length,
+    // the last piece is held back).
+    bool neverEnds = false;
 };
 
 using Headers = QList<QPair<QByteArray, QByteArray>>;
@@ -53,6 +66,9 @@ public:
 
     int hits(const QString& path) const { return hits_.value(path); }
     int totalHits() const;
+    // Pieces of trickled bodies written for a path (a piece is not written
+    // once the client has closed the connection).
+    int piecesSent(const QString& path) const { return pieces_.value(path); }
     QStringList requested() const { return log_; }
     // Every request in order, with its headers.
     const QList<Request>& requests() const { return requests_; }
@@ -65,6 +81,7 @@ private:
     QTcpServer* server_;
     QHash<QString, Route> routes_;
     QHash<QString, int> hits_;
+    QHash<QString, int> pieces_;
     QStringList log_;
     QList<Request> requests_;
     QHash<QString, Headers> headers_;
