@@ -231,7 +231,11 @@ TEST_F(TonightWindowTest, StripLineNowcastCloudsAndOneNotification) {
     HeavyTick(w);
     PumpUntil([&] { return server.hits(cloudPath) == 3; });
     ASSERT_EQ(server.hits(cloudPath), 3);
-    EXPECT_EQ(server.requests().back().headers.value("if-modified-since"), "Mon, 14 Dec 2026 11:42:10 GMT");
+    // Other products ask the same server: the newest request for the clouds.
+    QByteArray since;
+    for (const test::Request& r : server.requests())
+        if (r.path.startsWith(cloudPath)) since = r.headers.value("if-modified-since");
+    EXPECT_EQ(since, "Mon, 14 Dec 2026 11:42:10 GMT");
 
     // The notification: off by default; one when a threshold is set and the
     // window reaches it; none more the same night.
