@@ -8,7 +8,10 @@
 #include <QLabel>
 #include <QScreen>
 #include <QTabWidget>
+#include <QSlider>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
 
 #include "app/mainwindow.h"
 #include "app/qtdatetime.h"
@@ -113,6 +116,39 @@ TEST_F(WindowTest, ChosenTimeDrivesTheClock) {
     w.Timer1Timer();
     EXPECT_FALSE(w.Engine().State().ManualOverride);
     EXPECT_EQ(w.Engine().State().TimeMode, TimeMode::RealTime);
+}
+
+// A click on the time bar's groove chooses a time; "Now" must bring both
+// sliders back to the clock, not only the time texts.
+TEST_F(WindowTest, NowBringsBothSlidersBackToTheClock) {
+    const TDateTime now = EncodeDateTime(2026, 12, 15, 7, 10, 0);
+    MainWindow w([now] { return now; });
+    w.resize(1280, 800);
+    w.show();
+    Pump(100);
+    w.Timer().stop();
+    w.Timer1Timer();
+    w.Timer().stop();
+    auto* globeSlider = w.findChild<QSlider*>("TimeOfDay1");
+    auto* skySlider = w.findChild<QSlider*>("TimeOfDay2");
+    ASSERT_TRUE(globeSlider && skySlider);
+    ASSERT_EQ(globeSlider->value(), SecondsOfDay(now));
+    // A real click near the right end of the groove: the shown time moves on.
+    QTest::mouseClick(globeSlider, Qt::LeftButton, {}, QPoint(globeSlider->width() - 8, globeSlider->height() / 2));
+    Pump(50);
+    ASSERT_EQ(w.Engine().State().TimeMode, TimeMode::Chosen);
+    const int chosen = globeSlider->value();
+    ASSERT_GT(chosen, SecondsOfDay(now));
+    EXPECT_EQ(skySlider->value(), chosen);
+    w.Timer1Timer();
+    w.Timer().stop();
+    QTest::mouseClick(w.findChild<QToolButton*>("Image29"), Qt::LeftButton);
+    w.Timer1Timer();
+    w.Timer().stop();
+    EXPECT_EQ(w.Engine().State().TimeMode, TimeMode::RealTime);
+    EXPECT_EQ(globeSlider->value(), SecondsOfDay(now));
+    EXPECT_EQ(skySlider->value(), SecondsOfDay(now));
+    EXPECT_EQ(w.findChild<QLabel*>("Text15")->text(), "07:10");
 }
 
 // --- the forecast in the running window ------------------------------------
