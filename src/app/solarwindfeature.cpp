@@ -36,6 +36,20 @@ constexpr qint64 kRtswMaxBytes = 12 << 20;    // about 3 MB a day; a 20 MB answe
 constexpr qint64 kSmallMaxBytes = 2 << 20;
 const char* const kStoreFile = "VLMRSWND.txt";
 
+// A reader of the product's text as a feed's reader: a result that is not
+// ok refuses the answer with its reason.
+template <class R>
+ProductFeed::Reader ReadWith(R (*reader)(std::string_view)) {
+    return [reader](const QByteArray& b, std::string* error) -> std::any {
+        R r = reader(std::string_view(b.constData(), static_cast<std::size_t>(b.size())));
+        if (!r.ok) {
+            *error = r.error;
+            return {};
+        }
+        return r;
+    };
+}
+
 QString Minus(QString s) { return s.replace('-', QChar(0x2212)); }
 
 QString HourMinute(TDateTime t) {
@@ -134,47 +148,16 @@ void SolarWindFeature::Attach() {
         return new ProductFeed({name, hosts.swpc + path, kFeedSeconds, maxBytes, folder + "/" + copy},
                                *services_.client, now, std::move(read), this);
     };
-    auto series = [](swpc::SolarWindRead (*reader)(std::string_view)) {
-        return [reader](const QByteArray& b, std::string* error) -> std::any {
-            swpc::SolarWindRead r = reader(std::string_view(b.constData(), static_cast<std::size_t>(b.size())));
-            if (!r.ok) {
-                *error = r.error;
-                return {};
-            }
-            return r;
-        };
-    };
     mag_ = feed("Solar wind magnetometer", swpc::kMagPath, kRtswMaxBytes, "VLMRMAG1.json",
-                series(&swpc::ReadSolarWindMag));
+                ReadWith(&swpc::ReadSolarWindMag));
     wind_ = feed("Solar wind plasma", swpc::kWindPath, kRtswMaxBytes, "VLMRPLS1.json",
-                 series(&swpc::ReadSolarWindPlasma));
+                 ReadWith(&swpc::ReadSolarWindPlasma));
     propagated_ = feed("Propagated solar wind", swpc::kPropagatedPath, kSmallMaxBytes, "VLMRPROP.json",
-                       [](const QByteArray& b, std::string* error) -> std::any {
-                           auto r = swpc::ReadPropagatedWind(std::string_view(b.constData(), b.size()));
-                           if (!r.ok) {
-                               *error = r.error;
-                               return {};
-                           }
-                           return r;
-                       });
+                       ReadWith(&swpc::ReadPropagatedWind));
     hemiPower_ = feed("Hemispheric power", swpc::kHemiPowerPath, kSmallMaxBytes, "VLMRHPWR.txt",
-                      [](const QByteArray& b, std::string* error) -> std::any {
-                          auto r = swpc::ReadHemiPower(std::string_view(b.constData(), b.size()));
-                          if (!r.ok) {
-                              *error = r.error;
-                              return {};
-                          }
-                          return r;
-                      });
+                      ReadWith(&swpc::ReadHemiPower));
     kpMinutes_ = feed("One-minute Kp", swpc::kKp1mPath, kSmallMaxBytes, "VLMRKP1M.json",
-                      [](const QByteArray& b, std::string* error) -> std::any {
-                          auto r = swpc::ReadKpMinutes(std::string_view(b.constData(), b.size()));
-                          if (!r.ok) {
-                              *error = r.error;
-                              return {};
-                          }
-                          return r;
-                      });
+                      ReadWith(&swpc::ReadKpMinutes));
     storeFile_ = folder + "/" + kStoreFile;
     ReadSolarWindStore(storeFile_.toStdString(), store_);
     for (ProductFeed* f : {mag_, wind_}) {
