@@ -19,6 +19,7 @@
 #include "app/selection.h"
 #include "app/tickengine.h"
 #include "astro/bodies.h"
+#include "ovals/geomagnetic.h"
 #include "ovals/ovals.h"
 #include "spaceweather/forecast.h"
 
@@ -78,6 +79,14 @@ public:
     const SkyNow& Sky() const { return sky_; }
     void UpdateBodies(TDateTime t);
 
+    // The geomagnetic frame (poles of the chosen epoch) and the ovals of
+    // both hemispheres for the shown instant and Kp, as the ovals feature
+    // last computed them.
+    GeomagneticFrame& Frame() { return frame_; }
+    const GeomagneticFrame& Frame() const { return frame_; }
+    OvalState& Ovals() { return ovals_; }
+    const OvalState& Ovals() const { return ovals_; }
+
     // --- Kp ----------------------------------------------------------------
     const KpState& Kp() const { return kp_; }
     KpSource Source() const { return source_; }
@@ -130,6 +139,8 @@ private:
     TickEngine engine_;
     Ephemeris eph_;
     SkyNow sky_;
+    GeomagneticFrame frame_;
+    OvalState ovals_;
     KpState kp_;
     KpSource source_ = KpSource::Saved;
     CurrentStation station_;

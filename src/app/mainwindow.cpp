@@ -157,7 +157,10 @@ MainWindow::MainWindow(TickEngine::Clock clock, QWidget* parent)
     // The features, in their call order.
     time_ = &features_.Add<TimeFeature>(*core_, tabHost_, services_);
     forecastFeature_ = &features_.Add<ForecastFeature>(*core_, tabHost_, services_);
+    tonight_ = &features_.Add<TonightFeature>(*core_, tabHost_, services_);
+    ovals_ = &features_.Add<OvalsFeature>(*core_, tabHost_, services_, tonight_->Controller());
     links_ = &features_.Add<LinksFeature>(*core_, tabHost_, services_);
+    sky_ = &features_.Add<SkyFeature>(*core_, tabHost_, services_);
     snapshots_ = &features_.Add<SnapshotFeature>(
         *core_, tabHost_, services_,
         SnapshotFeature::Stations{[this] { return static_cast<int>(stations_.size()); },
@@ -165,16 +168,22 @@ MainWindow::MainWindow(TickEngine::Clock clock, QWidget* parent)
                                       stationEditor_->SelectItem(i);
                                       stationEditor_->ComboSiteBoxChange(nullptr);
                                   }},
-        [this] { ComputeSunMoonDay(); });
+        [this] { sky_->ComputeSunMoonDay(); });
 
-    tonight_ = new TonightController(*client_, hosts_, *notifier_, DataFolder() + "/" + kWindowStateFileName,
-                                     [this] { return core_->Now(); }, this);
-    core_->Engine().Register(tonight_);
-    ConnectTonight();
-    solarWind_ = &features_.Add<SolarWindFeature>(*core_, tabHost_, services_, *tonight_);
+    solarWind_ = &features_.Add<SolarWindFeature>(*core_, tabHost_, services_, tonight_->Controller());
+    connect(tonight_, &TonightFeature::showForecastRequested, this, [this] {
+        showNormal();
+        raise();
+        activateWindow();
+        tabHost_.Show(kTabForecast);
+    });
+    connect(ovals_, &OvalsFeature::polesChanged, this, [this](const MagneticPoles& poles, bool reapply) {
+        RewritePoleStations(stations_, poles);
+        // The current station's boxes show the new pole when it is one.
+        if (reapply) stationEditor_->ComboSiteBoxChange(nullptr);
+    });
     satellites_ = new SatellitePanel(*client_, DataFolder(), [this] { return core_->Now(); });
     Selection* selection = &core_->Picked();
-    connect(selection, &Selection::changed, this, &MainWindow::ApplySelection);
     connect(satellites_, &SatellitePanel::satelliteChosen, selection, &Selection::SelectSatellite);
     satellites_->InfoHost = hosts_.satelliteInfo;
     if (hosts_.UsesPublicSources()) satellites_->Controller().UsePublicSource(hosts_.celestrak);
@@ -235,7 +244,7 @@ MainWindow::MainWindow(TickEngine::Clock clock, QWidget* parent)
     connect(gv, &GlobeView::shootWithLaser, this, [this, gv](QPointF pos) {
         scene::SceneNode* aster = gv->Scene().find("Aster");
         if (!aster) return;
-        EnsureStarCatalogue();
+        sky_->EnsureStarCatalogue();
         // Stars behind the camera or hidden by the Earth cannot be picked.
         scene::SceneNode* earth = gv->Scene().find("SphereEarth");
         const QMatrix4x4 m = earth->worldMatrix();
@@ -256,7 +265,7 @@ MainWindow::MainWindow(TickEngine::Clock clock, QWidget* parent)
             s.Depth = -1;
             return s;
         };
-        const sat::LaserShot shot = rockets_->ShootWithLaser(catalogue_, aster->visible, core_->Sky().GST, project, pos.x(),
+        const sat::LaserShot shot = rockets_->ShootWithLaser(sky_->Catalogue(), aster->visible, core_->Sky().GST, project, pos.x(),
                                                              pos.y(), gv->width(), gv->height());
         if (!shot.Hit) return;
         core_->Picked().SelectStar(shot.HD);
@@ -289,17 +298,10 @@ MainWindow::MainWindow(TickEngine::Clock clock, QWidget* parent)
     connect(gv, &GlobeView::userNavigated, this, [this] { satellites_->FollowSatellite = false; });
     connect(gv, &GlobeView::celestialSphereToggled, this, [this](bool stars) {
         init_.GlobeBackgroundTag = stars ? 1 : 0;
-        if (!stars) EnsureStarCatalogue();  // the figure sphere answers star picks
+        if (!stars) sky_->EnsureStarCatalogue();  // the figure sphere answers star picks
     });
     // Mouse-up on the globe and the start of a flight redraw the oval icon;
     // a flight also redraws the sky pictures when the sky tab shows.
-    connect(gv, &GlobeView::ovalIconRequested, this, &MainWindow::MakeOvalIcon);
-    connect(gv, &GlobeView::flyToStarted, this, [this] {
-        if (!catalogue_.StarsReady || tabs_->currentIndex() != kTabSky) return;
-        MakeOvalSkyImage();
-        MakeSkyView();
-        MakePerezAllskyImage();
-    });
     // Double click on the view marker: the first station ("My Location")
     // takes the view location and becomes the current station.
     connect(gv, &GlobeView::firstStationRequested, this, [this, gv] {
@@ -335,6 +337,8 @@ MainWindow::MainWindow(TickEngine::Clock clock, QWidget* parent)
     QVBoxLayout* adv = settings_->advancedGroups();
     adv->insertWidget(adv->count() - 1, new LocationSettings(*locationCtl_));  // above the stretch
     features_.AttachAll(core_->Engine());
+    // After the features: the sky's selection is in place before the beams.
+    connect(selection, &Selection::changed, this, &MainWindow::ApplySelection);
     ReadSettingsFolder();
     InstallDesktopKeys(this, {
         [this](int tab) { tabHost_.Show(tab); },
@@ -366,24 +370,6 @@ MainWindow::MainWindow(TickEngine::Clock clock, QWidget* parent)
     connect(&timer1_, &QTimer::timeout, this, &MainWindow::Timer1Timer);
     timer1_.setInterval(1000);
     connect(tabs_, &QTabWidget::currentChanged, this, &MainWindow::TabControl1Change);
-    // The daylight dome of the sun view lies under the sky picture.
-    connect(&SharedSunDome(), &SunDome::domeReady, this,
-            [this](const QImage& dome) { sky_tab_->skyView()->setDaylightDome(dome); });
-    connect(settings_->ovalModel(), &QComboBox::currentIndexChanged, this, [this](int index) {
-        core_->SetOvalModel(index == 1 ? OvalModel::Soraas : OvalModel::Starkov);
-    });
-    connect(core_.get(), &AppCore::ovalModelChanged, this, [this] {
-        const int index = core_->Model() == OvalModel::Soraas ? 1 : 0;
-        if (settings_->ovalModel()->currentIndex() == index) return;
-        QSignalBlocker b(settings_->ovalModel());
-        settings_->ovalModel()->setCurrentIndex(index);
-    });
-    connect(settings_->magEpoch(), &QComboBox::currentIndexChanged, this, &MainWindow::MagEpochChange);
-    connect(settings_->showPaxton(), &QCheckBox::toggled, this, [this](bool checked) {
-        init_.ZhangPaxton = checked;
-        paxtonFade_.ShowPaxtonChange(checked);
-        core_->RequestHeavyRefresh();
-    });
     ConnectSkyViews();
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState s) {
         HandleAppEvent(appState_, static_cast<int>(s));
@@ -400,7 +386,7 @@ void MainWindow::HandleAppEvent(int oldState, int newState) {
         // Focus changes go to the log only: the status lines keep an object's
         // description or "No Internet".
         LogLine("event", QString::fromStdString(AppEventText(e)));
-        if (e == AppEvent::BecameActive && tabs_->currentIndex() == kTabSky) MakeSkyView();
+        if (e == AppEvent::BecameActive && tabs_->currentIndex() == kTabSky) sky_->MakeSkyView();
     }
 }
 
@@ -415,7 +401,7 @@ void MainWindow::FormActivate() {
     // The textures (written on a first start, about a second) load right
     // after the window is on screen, before the first tick.
     QTimer::singleShot(0, this, [this] {
-        globe_->globeView()->InstallTextures(DataFolder(), catalogue_.StarsReady ? &catalogue_ : nullptr);
+        globe_->globeView()->InstallTextures(DataFolder(), sky_->Catalogue().StarsReady ? &sky_->Catalogue() : nullptr);
     });
     globe_->globeView()->SetShowStars(init_.GlobeBackgroundTag != 0);
     PlaceBodies();
@@ -502,12 +488,8 @@ void MainWindow::InitializeViews() {
     LogMilestone("initialize views");
     ShowStatus("Initializes");
     locationSensor_->SetActive(false);
-    frame_.BuildPoleRotations();
     satellites_->InitializeSatellites();
-    if (init_.GlobeBackgroundTag == 0) EnsureStarCatalogue();
-    MakeOvalsByModel();
-    MakeOvalIcon();
-    MakeOvalSkyImage();
+    if (init_.GlobeBackgroundTag == 0) sky_->EnsureStarCatalogue();
     features_.ForEach([](Feature& f) { f.OnFirstTick(); });
     rockets_->ComboBoxRocketsChange();
     locationCtl_->Start();  // off unless chosen
@@ -545,16 +527,9 @@ void MainWindow::DeferredDownloads() {
 void MainWindow::HeavyRefresh() {
     LogMilestone("heavy refresh");
     if (!core_->Clock().ManualOverride && core_->FollowForecastNow()) core_->ReleaseKp();
-    MakeOvalsByModel();
-    MakeOvalIcon();
-    MakeOvalSkyImage();
-    ShootPaxtonIfEnabled();
-    FeedTonight();
-    if (tabs_->currentIndex() == kTabSun) ComputeSunMoonDay();
-    if (tabs_->currentIndex() == kTabSky) MakePerezAllskyImage();
     if (tabs_->currentIndex() == kTabGlobe) {
         const SelectionState& sel = core_->Picked().State();
-        const QString text = rockets_->RefreshBeams(sel.Kind, catalogue_, sel.StarHD, init_.GlobeBackgroundTag == 0,
+        const QString text = rockets_->RefreshBeams(sel.Kind, sky_->Catalogue(), sel.StarHD, init_.GlobeBackgroundTag == 0,
                                                     core_->Bodies(), sel.Body, core_->Sky().GST);
         if (!text.isEmpty()) {
             globe_->statusText()->setText(text);
@@ -570,10 +545,6 @@ void MainWindow::EveryTickViews() {
     globe_->globeView()->SetStartupDone(core_->Clock().StartupState > 0);
     globe_->globeView()->HintTick();
     UpdateTrackLines();
-    if (tabs_->currentIndex() == kTabSky) {
-        links_->UpdateCameraButton();
-        MakeSkyView();
-    }
 }
 
 void MainWindow::ExpireMessages() {
@@ -586,36 +557,8 @@ void MainWindow::ExpireMessages() {
 void MainWindow::TabControl1Change(int index) {
     satellites_->FollowSatellite = false;
     if (core_->Clock().StartupState < 1) return;
-    if (index == kTabSky || index == kTabSettings) EnsureStarCatalogue();
-    if (index == kTabGlobe) {
-        MakeOvalsByModel();
-        ShootPaxtonIfEnabled();
-    }
-    MakeOvalIcon();
-    if (index == kTabSky || index == kTabSettings) MakeOvalSkyImage();
-    if (index == kTabSky) MakeSkyView();
     features_.ForEach([index](Feature& f) { f.OnTabShown(index); });
     if (index == kTabSettings) settings_->ShowFirstPage();
-    if (index == kTabSun) ComputeSunMoonDay();
-    if (index == kTabSky) MakePerezAllskyImage();
-}
-
-void MainWindow::ComputeSunMoonDay() {
-    SunViewInput in;
-    in.Eph = core_->Bodies();
-    in.Latitude = core_->Observer().ObserverLatitude;
-    in.Longitude = core_->Observer().ObserverLongitude;
-    in.ClockTime = core_->ClockTime();
-    in.StationLabel = globe_->stationText()->text();  // Text2
-    in.Kp = core_->Kp().Kp;
-    sun_->view()->ComputeSunMoonDay(in);
-}
-
-void MainWindow::MakePerezAllskyImage() {
-    // The dome is computed off the main thread from a copy of the body table;
-    // the sky view shows PerezAllskyImage() under its stars.
-    SharedSunDome().MakePerezAllskyImage(core_->Bodies(), core_->Observer().ObserverLatitude, core_->Observer().ObserverLongitude,
-                                         core_->ClockTime());
 }
 
 void MainWindow::ChoosePass(TDateTime tca, const sat::SatellitePass& pass) {
@@ -630,7 +573,7 @@ void MainWindow::ChoosePass(TDateTime tca, const sat::SatellitePass& pass) {
             skyPassTrack_.push_back({q.Azimuth, q.Elevation});
     }
     satellites_->Controller().ComputeOrbitTrack(tca);
-    if (tabs_->currentIndex() == kTabSky) MakeSkyView();
+    if (tabs_->currentIndex() == kTabSky) sky_->MakeSkyView();
 }
 
 // --- settings folder --------------------------------------------------------
@@ -640,19 +583,12 @@ void MainWindow::ReadSettingsFolder() {
     stations_ = std::move(st.Stations);
     links_->SetCameras(std::move(st.Cameras));
     init_ = st.Init.Values;
-    sky_tab_->skyView()->setFigureLinesTag(init_.SkyFigureTag);
     features_.ForEach([this](Feature& f) { f.LoadSettings(init_); });
     {
-        QSignalBlocker b1(settings_->ovalModel()), b2(settings_->magEpoch()), b3(settings_->showPaxton());
-        settings_->ovalModel()->setCurrentIndex(std::clamp(init_.OvalModelIndex, 0, 1));
-        core_->SetOvalModel(init_.OvalModelIndex == 1 ? OvalModel::Soraas : OvalModel::Starkov);
-        settings_->magEpoch()->setCurrentIndex(std::clamp(init_.MagEpochIndex, 0, 2));
-        settings_->showPaxton()->setChecked(init_.ZhangPaxton);
+        QSignalBlocker b(settings_->rocketChooser());
         settings_->rocketChooser()->setCurrentIndex(std::clamp(init_.RocketIndex, 0, sat::kRocketCount - 1));
         settings_->checkRockets()->setChecked(init_.Rocket);
     }
-    if (auto poles = velmora::MagEpochChange(frame_, std::clamp(init_.MagEpochIndex, 0, 2)))
-        RewritePoleStations(stations_, *poles);
     if (st.Init.ReadError) core_->SetViewAltitude(st.Init.GlobeViewAltitude);
 
     // The stored window where it still fits a screen; a first start (the
@@ -692,9 +628,6 @@ Settings MainWindow::CurrentSettings() const {
     Settings s = init_;
     s.StationIndex = stationEditor_->CurrentIndex();
     features_.ForEach([&s](Feature& f) { f.StoreSettings(s); });
-    s.OvalModelIndex = core_->Model() == OvalModel::Soraas ? 1 : 0;
-    s.MagEpochIndex = settings_->magEpoch()->currentIndex();
-    s.ZhangPaxton = settings_->showPaxton()->isChecked();
     s.Rocket = settings_->checkRockets()->isChecked();
     s.RocketIndex = settings_->rocketChooser()->currentIndex();
     s.TLEGroupIndex = satellites_->GroupIndex();
@@ -741,57 +674,6 @@ void MainWindow::ApplyStation(const Station_rec& st, bool flyHome) {
 
 // --- ovals and the intensity map ---------------------------------------------
 
-void MainWindow::MakeOvalsByModel() {
-    const OvalModel model = settings_->ovalModel()->currentIndex() == 1 ? OvalModel::Soraas : OvalModel::Starkov;
-    GlobeView* gv = globe_->globeView();
-    gv->SetMagneticPoles(frame_.Poles);
-    MakeOvals(model, ovals_, {ClampKp(core_->Kp().Kp), core_->Sky().GST, core_->Sky().RA_Sun}, frame_, gv->OvalMeshes());
-}
-
-void MainWindow::ShootPaxtonIfEnabled() {
-    if (settings_->showNowcast()->isChecked() && core_->Clock().StartupState >= 1) {
-        // The public nowcast on the same sphere, once one has arrived.
-        paxtonMap_ = tonight_->NowcastMap();
-        if (paxtonMap_.isNull()) globe_->globeView()->SetPaxtonVisible(false);
-        else globe_->globeView()->SetPaxtonImage(paxtonMap_, paxtonFade_.TakeFade());
-        return;
-    }
-    if (!settings_->showPaxton()->isChecked() || core_->Clock().StartupState < 1) {
-        paxtonMap_ = QImage();
-        globe_->globeView()->SetPaxtonVisible(false);
-        return;
-    }
-    const PaxtonInputs in{static_cast<double>(core_->Kp().Kp), static_cast<double>(core_->Sky().GST),
-                          static_cast<double>(core_->Sky().RA_Sun), static_cast<double>(core_->Sky().DECL_Sun)};
-    ShootPaxton(in, this, [this](const QImage& map) {
-        // A late map is applied whenever it arrives; a newer one replaces it.
-        paxtonMap_ = map;
-        globe_->globeView()->SetPaxtonImage(map, paxtonFade_.TakeFade());
-    });
-}
-
-void MainWindow::MagEpochChange(int index) {
-    const auto poles = velmora::MagEpochChange(frame_, index);
-    if (!poles) return;
-    init_.MagEpochIndex = index;
-    RewritePoleStations(stations_, *poles);
-    // Re-apply the current station (its boxes show the new pole when it is one).
-    stationEditor_->ComboSiteBoxChange(nullptr);
-    core_->RequestHeavyRefresh();
-}
-
-void MainWindow::EnsureStarCatalogue() {
-    if (catalogue_.StarsReady) return;
-    ShowStatus("Installs BSC5 data ...please wait");
-    const SkyCatalogueLoad load = LoadSkyCatalogue(catalogue_);
-    if (!load.Status.empty()) ShowStatus(QString::fromStdString(load.Status));
-    QComboBox* chooser = settings_->asterismChooser();
-    const QSignalBlocker block(chooser);
-    chooser->clear();
-    for (const std::string& item : load.ChooserItems) chooser->addItem(QString::fromStdString(item));
-    chooser->setCurrentIndex(load.ChooserIndex);
-}
-
 // --- snapshots -------------------------------------------------------------------
 
 // --- info tab and outside pages ----------------------------------------------
@@ -799,55 +681,41 @@ void MainWindow::EnsureStarCatalogue() {
 // --- sky view and oval icon ---------------------------------------------------
 
 void MainWindow::ConnectSkyViews() {
-    SkyView* sky = sky_tab_->skyView();
-    sky->setSources(&core_->Bodies(), &catalogue_);
-    connect(sky, &SkyView::statusText, this, [this](const QString& t) {
-        sky_tab_->statusText()->setText(t);
-    });
-    connect(sky, &SkyView::stateTextChanged, this, [this](const QString& t) {
-        QLabel* l = sky_tab_->stormText();
-        if (l->text() == t && l->isVisible() == !t.isEmpty()) return;
-        l->setText(t);
-        l->setVisible(!t.isEmpty());
-        sky_tab_->relayout();
-    });
-    connect(sky, &SkyView::openLink, this, [this](const QString& path) {
-        const QString base = path.startsWith("/wiki/") ? hosts_.encyclopedia : hosts_.satelliteInfo;
-        links_->OpenLink(path.startsWith("http") ? path : base + path);
-    });
-    connect(sky, &SkyView::figureLinesToggled, this, [this](int tag) { init_.SkyFigureTag = tag; });
-    connect(sky, &SkyView::catalogueNeeded, this, &MainWindow::EnsureStarCatalogue);
-    connect(sky, &SkyView::backToStation, this, [this] {
-        if (core_->Station().StationName.empty()) return;
-        core_->SetObserver(core_->Station().StationLatitude, core_->Station().StationLongitude);
-        globe_->globeView()->GotoButtonClick();  // the globe's home button does the same
-        core_->RequestHeavyRefresh();
-        MakeSkyView();
-    });
-    connect(globe_->ovalIcon(), &OvalIconView::clicked, this, &MainWindow::Image10Click);
-    connect(sky, &SkyView::figureHighlighted, this, [this](int index, const QString& info) {
-        QComboBox* chooser = settings_->asterismChooser();
-        if (index >= 0 && index < chooser->count()) {
-            const QSignalBlocker block(chooser);
-            chooser->setCurrentIndex(index);
-        }
-        settings_->asterismInfo()->setText(QString(info).replace('\r', '\n'));
-    });
-    connect(settings_->asterismChooser(), &QComboBox::currentIndexChanged, this,
-            &MainWindow::ComboBoxAsterismChange);
-    // Picks in the sky: a satellite becomes the selected satellite everywhere;
-    // a star or body ends the satellite selection kind.
-    connect(sky, &SkyView::selectionKindChanged, this, [this, sky](int kind) {
-        switch (kind) {
-            case kSelectStar: core_->Picked().SelectStar(catalogue_.SelectedStarHD); break;
-            case kSelectBody: core_->Picked().SelectBody(sky->selection().SelectedBody); break;
-            case kSelectSatellite: break;  // satelliteSelected follows
-            default: core_->Picked().Clear(); break;
-        }
-    });
-    connect(sky, &SkyView::satelliteSelected, this, [this](int index) {
+    // A satellite picked in the sky becomes the selected satellite everywhere.
+    connect(sky_tab_->skyView(), &SkyView::satelliteSelected, this, [this](int index) {
         satellites_->SatelliteMouseDown(index, core_->ClockTime());
         UpdateTrackLines();
+    });
+    // The sky picture's layer of the loaded group, the rocket track and a
+    // chosen pass's track.
+    sky_->AddLayer([this](SkyViewInput& in) {
+        skySatellites_.clear();
+        const sat::SatelliteCatalogue& cat = satellites_->Catalogue();
+        in.SatellitesOn = satellites_->TrackOn() && cat.SatellitesLoaded;
+        in.ShowAllSatellites = satellites_->ShowAllOn();
+        if (in.SatellitesOn) {
+            for (const sat::Satellites_rec& r : cat.SatelliteList) {
+                SkySatellite s;
+                s.Name = r.Name;
+                s.Norad = r.NORADID;
+                s.Azimuth = r.Azimuth;
+                s.Elevation = r.Elevation;
+                s.Altitude = sat::HasPlace(r) ? r.Altitude : 0;  // no place, not drawn
+                s.SceneDistance = sat::SatelliteSceneDistance(r);
+                skySatellites_.push_back(s);
+            }
+        }
+        in.Satellites = &skySatellites_;
+        skyRockets_.clear();
+        in.RocketsOn = rockets_->RocketsShown();
+        if (in.RocketsOn) {
+            std::vector<SkyRocketSample> track;
+            for (const sat::Rocket_rec& r : rockets_->Rockets().RocketTrack)
+                track.push_back({r.Latitude, r.Longitude, r.Altitude});
+            skyRockets_.push_back(std::move(track));
+        }
+        in.Rockets = &skyRockets_;
+        in.PassTrack = skyPassTrack_.empty() ? nullptr : &skyPassTrack_;
     });
 }
 
@@ -859,14 +727,10 @@ void MainWindow::ShowViewLocation(double lat, double lon) {
         v->stationText()->setText(text);
         v->relayout();
     }
-    MakeOvalIcon();
+    sky_->MakeOvalIcon();
 }
 
 void MainWindow::ApplySelection(const SelectionState& s) {
-    // The settings file keeps what is picked.
-    init_.SelectedObjectKind = s.Kind;
-    init_.SelectedStarHD = static_cast<int>(s.StarHD);
-    init_.SelectedBody = s.Body;
     // The satellite panel: its highlight and its following belong to a
     // picked satellite only; so does the orbit track.
     satellites_->SelectedObjectKind = s.Kind;
@@ -875,17 +739,11 @@ void MainWindow::ApplySelection(const SelectionState& s) {
         satellites_->Controller().ClearOrbitTrack();
         UpdateTrackLines();
     }
-    // The sky picture and its picking.
-    SkySelection& sky = sky_tab_->skyView()->selection();
-    sky.SelectedObjectKind = s.Kind;
-    sky.SelectedBody = s.Body;
-    if (s.Kind == kSelectSatellite) sky.SelectedSatellite = s.Satellite;
-    if (s.Kind == kSelectStar) catalogue_.SelectedStarHD = s.StarHD;
     // The globe's beams: the star beam is aimed here, the body beam follows
     // the body by itself.
     globe_->globeView()->SetSelection(s.Kind, s.Body);
-    if (s.Kind == kSelectStar && catalogue_.StarsReady &&
-        rockets_->RefreshBeams(s.Kind, catalogue_, s.StarHD, true, core_->Bodies(), s.Body, core_->Sky().GST).size() > 0)
+    if (s.Kind == kSelectStar && sky_->Catalogue().StarsReady &&
+        rockets_->RefreshBeams(s.Kind, sky_->Catalogue(), s.StarHD, true, core_->Bodies(), s.Body, core_->Sky().GST).size() > 0)
         PushStarSelection();
 }
 
@@ -901,7 +759,7 @@ void MainWindow::PushStarSelection() {
     GlobeView* gv = globe_->globeView();
     const float r = float(RocketLayer::kAsterRadius);
     std::vector<std::vector<QVector3D>> figure;
-    for (const auto& line : RocketLayer::SelectedFigureLines(catalogue_, core_->Sky().GST)) {
+    for (const auto& line : RocketLayer::SelectedFigureLines(sky_->Catalogue(), core_->Sky().GST)) {
         std::vector<QVector3D>& out = figure.emplace_back();
         for (const sat::ScenePoint& p : line)
             out.push_back(gv->EarthFrameToSky(QVector3D(float(p.X), float(p.Y), float(p.Z)), r - 1));
@@ -915,88 +773,6 @@ void MainWindow::PushSatelliteIcons() {
     if (GlobeView* gv = globe_->globeView()) gv->SetSatelliteIcons(satellites_->GlobeIcons());
 }
 
-void MainWindow::MakeSkyView() {
-    SkyView* sky = sky_tab_->skyView();
-    if (!catalogue_.StarsReady || sky->gestureActive()) return;
-    SkyViewInput in = sky->input();
-    // Satellites of the loaded group and the rocket track, when switched on.
-    skySatellites_.clear();
-    const sat::SatelliteCatalogue& cat = satellites_->Catalogue();
-    in.SatellitesOn = satellites_->TrackOn() && cat.SatellitesLoaded;
-    in.ShowAllSatellites = satellites_->ShowAllOn();
-    if (in.SatellitesOn) {
-        for (const sat::Satellites_rec& r : cat.SatelliteList) {
-            SkySatellite s;
-            s.Name = r.Name;
-            s.Norad = r.NORADID;
-            s.Azimuth = r.Azimuth;
-            s.Elevation = r.Elevation;
-            s.Altitude = sat::HasPlace(r) ? r.Altitude : 0;  // no place, not drawn
-            s.SceneDistance = sat::SatelliteSceneDistance(r);
-            skySatellites_.push_back(s);
-        }
-    }
-    in.Satellites = &skySatellites_;
-    skyRockets_.clear();
-    in.RocketsOn = rockets_->RocketsShown();
-    if (in.RocketsOn) {
-        std::vector<SkyRocketSample> track;
-        for (const sat::Rocket_rec& r : rockets_->Rockets().RocketTrack)
-            track.push_back({r.Latitude, r.Longitude, r.Altitude});
-        skyRockets_.push_back(std::move(track));
-    }
-    in.Rockets = &skyRockets_;
-    in.PassTrack = skyPassTrack_.empty() ? nullptr : &skyPassTrack_;
-    in.ObserverLatitude = core_->Observer().ObserverLatitude;
-    in.ObserverLongitude = core_->Observer().ObserverLongitude;
-    in.ClockTime = core_->ClockTime();
-    in.Kp = static_cast<double>(core_->Kp().Kp);
-    sky->setInput(in);
-    sky->MakeSkyView();
-}
-
-void MainWindow::MakeOvalIcon() {
-    OvalIconInput in;
-    in.ObserverLatitude = core_->Observer().ObserverLatitude;
-    in.ObserverLongitude = core_->Observer().ObserverLongitude;
-    in.ClockTime = core_->ClockTime();
-    in.Kp = static_cast<double>(core_->Kp().Kp);
-    in.NorthOvalPoints = &ovals_.NorthOvalPoints;
-    in.SouthOvalPoints = &ovals_.SouthOvalPoints;
-    const OvalIconResult r = velmora::MakeOvalIcon(in, core_->Bodies());
-    const QString chance = QString::fromStdString(r.ChanceText);
-    globe_->ovalIcon()->setIcon(r.Image, QString::fromStdString(r.CoverageText), chance);
-    sky_tab_->skyView()->setAuroraChanceText(chance);
-}
-
-void MainWindow::MakeOvalSkyImage() {
-    OvalSkyInput in;
-    in.ObserverLatitude = core_->Observer().ObserverLatitude;
-    in.ObserverLongitude = core_->Observer().ObserverLongitude;
-    in.ClockTime = core_->ClockTime();
-    in.NorthOvalPoints = &ovals_.NorthOvalPoints;
-    in.SouthOvalPoints = &ovals_.SouthOvalPoints;
-    sky_tab_->skyView()->setOverlay(velmora::MakeOvalSkyImage(in, core_->Bodies()));
-}
-
-void MainWindow::ComboBoxAsterismChange(int index) {
-    if (tabs_->currentIndex() != kTabSettings || !catalogue_.StarsReady || index < 0) return;
-    const std::string name = settings_->asterismChooser()->itemText(index).toStdString();
-    if (ChooseFigure(catalogue_, name) < 0) return;
-    if (catalogue_.SelectedStarHD) core_->Picked().SelectStar(catalogue_.SelectedStarHD);
-    // The lidar target of the globe view follows the star once the globe
-    // has one; its description goes to the globe's status line.
-    const StarTargetInfo target = StarTarget(catalogue_, catalogue_.SelectedStarHD, core_->Sky().GST);
-    if (target.Found) globe_->statusText()->setText(QString::fromStdString(target.Description));
-}
-
-void MainWindow::Image10Click() {
-    tabs_->setCurrentIndex(kTabSky);
-    const int figures = FigureCount(catalogue_), stars = StarCount(catalogue_);
-    if (figures > 0 && stars > 0)
-        ShowStatus(QString::number(figures) + " Constellations with " + QString::number(stars) + " Stars");
-}
-
 // --- all-sky cameras ----------------------------------------------------------
 
 // --- Kp -------------------------------------------------------------------
@@ -1007,43 +783,8 @@ void MainWindow::Image10Click() {
 
 void MainWindow::SetNotifier(std::unique_ptr<Notifier> notifier) {
     notifier_ = std::move(notifier);
-    tonight_->SetNotifier(*notifier_);
+    tonight_->Controller().SetNotifier(*notifier_);
     satellites_->Passes().SetNotifier(notifier_.get());
-}
-
-void MainWindow::ConnectTonight() {
-    tonightView_ = new TonightView(*tonight_, *forecast_, *settings_, {globe_, sky_tab_},
-                                   [this] { return core_->ClockTime(); }, this);
-    core_->Engine().Register(tonightView_);
-    connect(tonightView_, &TonightView::nowcastToggled, this, [this](bool on) {
-        if (on) paxtonFade_.ShowPaxtonChange(true);
-        core_->RequestHeavyRefresh();
-    });
-    connect(tonightView_, &TonightView::hourChosen, this,
-            [this](TDateTime t) { core_->ChooseTime(t, Find3DKpIndex(core_->Kp().Forecast, t)); });
-    connect(tonight_, &TonightController::nowcastChanged, this, [this] {
-        if (settings_->showNowcast()->isChecked()) ShootPaxtonIfEnabled();
-    });
-    connect(tonight_, &TonightController::message, this, &MainWindow::ShowStatus);
-    connect(tonight_, &TonightController::showForecastRequested, this, [this] {
-        showNormal();
-        raise();
-        activateWindow();
-        if (tabs_->isTabEnabled(kTabForecast)) tabs_->setCurrentIndex(kTabForecast);
-    });
-}
-
-void MainWindow::FeedTonight() {
-    TonightInputs in;
-    in.Station = core_->Station().StationName;
-    in.Latitude = static_cast<double>(core_->Station().StationLatitude);
-    in.Longitude = static_cast<double>(core_->Station().StationLongitude);
-    in.Altitude = static_cast<double>(core_->Station().StationAltitude);
-    in.Forecast = core_->Kp().Forecast;
-    if (core_->Clock().ManualOverride) in.KpOverride = static_cast<double>(core_->Kp().Kp);
-    in.Model = settings_->ovalModel()->currentIndex() == 1 ? OvalModel::Soraas : OvalModel::Starkov;
-    in.Frame = frame_;
-    tonight_->SetInputs(in);
 }
 
 }  // namespace velmora

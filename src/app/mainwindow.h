@@ -14,6 +14,9 @@
 #include "app/feature.h"
 #include "app/forecastfeature.h"
 #include "app/linksfeature.h"
+#include "app/ovalsfeature.h"
+#include "app/skyfeature.h"
+#include "app/tonightfeature.h"
 #include "app/rocketlayer.h"
 #include "app/snapshotfeature.h"
 #include "app/solarwindfeature.h"
@@ -92,16 +95,19 @@ public:
     SnapshotFeature& Snapshots() { return *snapshots_; }
     TimeFeature& Time() { return *time_; }
     SolarWindFeature& SolarWind() { return *solarWind_; }
-    TonightController& Tonight() { return *tonight_; }
+    TonightController& Tonight() { return tonight_->Controller(); }
+    TonightFeature& TonightFeat() { return *tonight_; }
+    OvalsFeature& OvalsFeat() { return *ovals_; }
+    SkyFeature& SkyFeat() { return *sky_; }
     // The one notifier; tests hand in a recording one.
     void SetNotifier(std::unique_ptr<Notifier> notifier);
     DataServerClient& Client() { return *client_; }
     const HostConfig& Hosts() const { return hosts_; }
     const TStation& Stations() const { return stations_; }
-    const OvalState& Ovals() const { return ovals_; }
-    const GeomagneticFrame& Frame() const { return frame_; }
-    const SkyCatalogue& Catalogue() const { return catalogue_; }
-    const QImage& PaxtonMap() const { return paxtonMap_; }
+    const OvalState& Ovals() const { return core_->Ovals(); }
+    const GeomagneticFrame& Frame() const { return core_->Frame(); }
+    const SkyCatalogue& Catalogue() const { return sky_->Catalogue(); }
+    const QImage& PaxtonMap() const { return ovals_->PaxtonMap(); }
     StationEditor& Editor() { return *stationEditor_; }
     // Rocket track and lidar beams (ComboBoxRockets, "Rocket", LIDAR, LIDAR2).
     RocketLayer& Rockets() { return *rockets_; }
@@ -111,10 +117,6 @@ public:
     void SaveButtonClick();
     Settings CurrentSettings() const;
 
-    // Ovals and the intensity map.
-    void MakeOvalsByModel();
-    void ShootPaxtonIfEnabled();
-    void MagEpochChange(int index);
     // Snapshots of every view for every station.
     void Image24DblClick() { snapshots_->Image24DblClick(); }
     bool SnapshotCycleOn() const { return snapshots_->SnapshotCycleOn(); }
@@ -138,14 +140,8 @@ public:
     // Satellites: the catalogue, the tracking results and the orbit track.
     SatellitePanel& Satellites() { return *satellites_; }
 
-    // Builds the star catalogue once ("Installs BSC5 data ...please wait").
-    void EnsureStarCatalogue();
-    // Sky view, aurora overlay and oval icon for the observer and clock time.
-    void MakeSkyView();
-    void MakeOvalIcon();
-    void MakeOvalSkyImage();
-    void Image10Click();
-    void ComboBoxAsterismChange(int index);
+    // The sky picture for the observer and the shown instant.
+    void MakeSkyView() { sky_->MakeSkyView(); }
     QTabWidget* Tabs() const { return tabs_; }
     // The window's state file (maximised, tab, local time, and the keys of
     // the features): the one store of VLMRWIN.txt.
@@ -164,9 +160,6 @@ public:
     void Make3DayKpPlot() { forecastFeature_->Make3DayKpPlot(); }
     void Image58MouseDown(double x, double y, double w, double h) { forecastFeature_->Image58MouseDown(x, y, w, h); }
     void Image45Click() { forecastFeature_->Image45Click(); }
-    // Tonight: the strip, the line on the globe and the sky, the click on an hour.
-    void ConnectTonight();
-    void FeedTonight();
 
 protected:
     void showEvent(class QShowEvent* e) override;
@@ -179,9 +172,6 @@ private:
     void FormCloseQuery();
     void HandleAppEvent(int oldState, int newState);
     void TabControl1Change(int index);
-    // Sun view: the day table and plot, the dome under the sky picture.
-    void ComputeSunMoonDay();
-    void MakePerezAllskyImage();
     void Delay(int seconds);
     void ApplyStation(const Station_rec& st, bool flyHome);
     void UpdateTrackLines();
@@ -218,21 +208,17 @@ private:
     SnapshotFeature* snapshots_ = nullptr;
     TimeFeature* time_ = nullptr;
     SolarWindFeature* solarWind_ = nullptr;
+    TonightFeature* tonight_ = nullptr;
+    OvalsFeature* ovals_ = nullptr;
+    SkyFeature* sky_ = nullptr;
 
     QTimer timer1_;
     HostConfig hosts_;
     DataServerClient* client_;
     std::unique_ptr<Notifier> notifier_;
-    TonightController* tonight_ = nullptr;
-    TonightView* tonightView_ = nullptr;
 
     TStation stations_;
     Settings init_;
-    GeomagneticFrame frame_;
-    OvalState ovals_;
-    SkyCatalogue catalogue_;
-    QImage paxtonMap_;
-    PaxtonFade paxtonFade_;
     StationEditor* stationEditor_ = nullptr;
     RocketLayer* rockets_ = nullptr;
     SatellitePanel* satellites_ = nullptr;
