@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <QTabWidget>
+#include <algorithm>
 
 #include "app/statuslog.h"
 #include "app/tabs.h"
@@ -25,6 +26,8 @@ void TabHost::ShowStatus(const QString& text) const {
 }
 
 void FeatureRegistry::AttachAll(TickEngine& engine) {
+    std::stable_sort(features_.begin(), features_.end(),
+                     [](const auto& a, const auto& b) { return a->Order() < b->Order(); });
     for (auto& f : features_) {
         f->Attach();
         engine.Register(f.get());

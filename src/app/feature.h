@@ -91,6 +91,8 @@ public:
     virtual void StoreSettings(Settings& s) const { (void)s; }
     // The window closes: stop what runs, keep what must be kept.
     virtual void OnClose() {}
+    // Place in the call order: lower first, equal in the order of adding.
+    virtual int Order() const { return 0; }
 
 protected:
     AppCore& core_;
@@ -108,7 +110,8 @@ public:
         features_.push_back(std::move(f));
         return ref;
     }
-    // Attaches every feature and registers it with the clock, in order.
+    // Puts the features in their call order, attaches every feature and
+    // registers it with the clock, in that order.
     void AttachAll(TickEngine& engine);
     void ForEach(const std::function<void(Feature&)>& fn) const;
 

@@ -133,8 +133,6 @@ MainWindow::MainWindow(TickEngine::Clock clock, QWidget* parent)
     ShowStatus("Launched");
     core_->Engine().State().StartupState = -1;
 
-    rockets_ = new RocketLayer(settings_->rocketChooser(), settings_->checkRockets(),
-                               [this] { return core_->Clock().StartupState; }, this);
     ShowStatus("Read settings ...");
     EnsureDataFolder();
     const QString hostFile = DataFolder() + "/" + kHostConfigFileName;
@@ -161,6 +159,7 @@ MainWindow::MainWindow(TickEngine::Clock clock, QWidget* parent)
     ovals_ = &features_.Add<OvalsFeature>(*core_, tabHost_, services_, tonight_->Controller());
     links_ = &features_.Add<LinksFeature>(*core_, tabHost_, services_);
     sky_ = &features_.Add<SkyFeature>(*core_, tabHost_, services_);
+    satellites_ = &features_.Add<SatelliteFeature>(*core_, tabHost_, services_, *sky_, *links_);
     snapshots_ = &features_.Add<SnapshotFeature>(
         *core_, tabHost_, services_,
         SnapshotFeature::Stations{[this] { return static_cast<int>(stations_.size()); },
@@ -181,40 +180,6 @@ MainWindow::MainWindow(TickEngine::Clock clock, QWidget* parent)
         RewritePoleStations(stations_, poles);
         // The current station's boxes show the new pole when it is one.
         if (reapply) stationEditor_->ComboSiteBoxChange(nullptr);
-    });
-    satellites_ = new SatellitePanel(*client_, DataFolder(), [this] { return core_->Now(); });
-    Selection* selection = &core_->Picked();
-    connect(satellites_, &SatellitePanel::satelliteChosen, selection, &Selection::SelectSatellite);
-    satellites_->InfoHost = hosts_.satelliteInfo;
-    if (hosts_.UsesPublicSources()) satellites_->Controller().UsePublicSource(hosts_.celestrak);
-    settings_->advancedGroups()->insertWidget(0, satellites_);
-    connect(satellites_, &SatellitePanel::message, settings_, &SettingsTab::ShowAdvancedMessage);
-    connect(satellites_, &SatellitePanel::settingsMessage, settings_, &SettingsTab::ShowMessage);
-    connect(satellites_, &SatellitePanel::status, this, &MainWindow::ShowStatus);
-    // Following a satellite: the view location moves with it and the globe
-    // camera keeps it in the centre; a flight starts the same from afar.
-    connect(satellites_, &SatellitePanel::follow, this, [this](double lat, double lon, double pitch, double yaw) {
-        ShowViewLocation(lat, lon);
-        globe_->globeView()->AimCamera(pitch, yaw);
-    });
-    connect(satellites_, &SatellitePanel::flyTo, this,
-            [this](double lat, double lon, double pitch, double yaw, double cameraZ) {
-                if (tabs_->currentIndex() != kTabGlobe) tabs_->setCurrentIndex(kTabGlobe);
-                ShowViewLocation(lat, lon);
-                // The panel counts one zoom step; the globe knows its own.
-                GlobeView* gv = globe_->globeView();
-                const double distance = -cameraZ - 2.0;
-                gv->FlyCamera(pitch, yaw, -(2.0 * gv->ZoomStep() + distance));
-            });
-    connect(satellites_, &SatellitePanel::infoLink, links_, &LinksFeature::SetInfoLink);
-    connect(satellites_, &SatellitePanel::satellitesMoved, this, &MainWindow::PushSatelliteIcons);
-    // The refresh button fetches the camera list too, after the element sets.
-    connect(satellites_->TLEButton(), &QToolButton::clicked, links_, &LinksFeature::Download3CamerasAnonymeous);
-    satellites_->Passes().SetNotifier(notifier_.get());
-    connect(&satellites_->Passes(), &PassController::passChosen, this, &MainWindow::ChoosePass);
-    // Another satellite's list: the chosen pass's track goes.
-    connect(&satellites_->Passes(), &PassController::listChanged, this, [this] {
-        if (satellites_->Passes().NoradOfList() != passTrackNorad_) skyPassTrack_.clear();
     });
     stationEditor_ = new StationEditor(stations_);
     settings_->setStationEditor(stationEditor_);
@@ -239,69 +204,6 @@ MainWindow::MainWindow(TickEngine::Clock clock, QWidget* parent)
         if (!gv->InfoLink().isEmpty()) links_->SetInfoLink(gv->InfoLink());
         links_->Image2Click(nullptr);
     });
-    // A click on the sky around the globe aims the beam at the nearest star
-    // of the figure sphere (within 24 px).
-    connect(gv, &GlobeView::shootWithLaser, this, [this, gv](QPointF pos) {
-        scene::SceneNode* aster = gv->Scene().find("Aster");
-        if (!aster) return;
-        sky_->EnsureStarCatalogue();
-        // Stars behind the camera or hidden by the Earth cannot be picked.
-        scene::SceneNode* earth = gv->Scene().find("SphereEarth");
-        const QMatrix4x4 m = earth->worldMatrix();
-        const QVector3D centre = m.map(QVector3D());
-        const float earthRadius = (m.map(QVector3D(0.5f, 0, 0)) - centre).length();
-        const QVector3D eye = gv->CurrentCamera().eye;
-        auto project = [this, gv, centre, earthRadius, eye](const sat::ScenePosition& p) {
-            sat::ProjectedStar s;
-            const QVector3D world = gv->EarthFrameToSky(QVector3D(float(p.X), float(p.Y), float(p.Z)),
-                                                        float(RocketLayer::kAsterRadius));
-            const auto px = gv->ProjectToPixels(world);
-            if (!px || HiddenBehindSphere(eye, world, centre, earthRadius)) {
-                s.Depth = 1;
-                return s;
-            }
-            s.X = px->x();
-            s.Y = px->y();
-            s.Depth = -1;
-            return s;
-        };
-        const sat::LaserShot shot = rockets_->ShootWithLaser(sky_->Catalogue(), aster->visible, core_->Sky().GST, project, pos.x(),
-                                                             pos.y(), gv->width(), gv->height());
-        if (!shot.Hit) return;
-        core_->Picked().SelectStar(shot.HD);
-        globe_->statusText()->setText(QString::fromStdString(shot.Lidar.target));
-        if (!shot.HintText.empty())
-            gv->ShowHint(QString::fromStdString(shot.HintText).replace('\r', '\n'), QPointF(shot.HintX, shot.HintY));
-        if (!shot.InfoLink.empty()) links_->SetInfoLink(hosts_.encyclopedia + QString::fromStdString(shot.InfoLink));
-    });
-    // A click on a satellite icon selects it, shows its hint and its track.
-    gv->SetSatelliteMesh([] {
-        const sat::SatelliteMesh& m = sat::SatelliteBodyMesh();
-        return GlobeIconMesh{{m.vertices.begin(), m.vertices.end()}, {m.indices.begin(), m.indices.end()}};
-    }());
-    connect(gv, &GlobeView::satelliteClicked, this, [this, gv](int index, QPointF pos) {
-        const QString hint = satellites_->SatelliteMouseDown(index, core_->ClockTime());
-        if (hint.isEmpty()) return;
-        gv->ShowHint(hint, pos);
-        UpdateTrackLines();
-    });
-    gv->SetSatelliteNames([this](int index) {
-        const sat::Satellites_rec* s = sat::FindSatellite(satellites_->Catalogue().SatelliteList, index);
-        return s ? QString::fromStdString(s->Name) : QString();
-    });
-    connect(gv, &GlobeView::bodyClicked, &core_->Picked(), &Selection::SelectBody);
-    // Home leaves the satellite's orbit track behind.
-    connect(gv, &GlobeView::homeClicked, this, [this] {
-        satellites_->Controller().ClearOrbitTrack();
-        UpdateTrackLines();
-    });
-    connect(gv, &GlobeView::userNavigated, this, [this] { satellites_->FollowSatellite = false; });
-    connect(gv, &GlobeView::celestialSphereToggled, this, [this](bool stars) {
-        init_.GlobeBackgroundTag = stars ? 1 : 0;
-        if (!stars) sky_->EnsureStarCatalogue();  // the figure sphere answers star picks
-    });
-    // Mouse-up on the globe and the start of a flight redraw the oval icon;
-    // a flight also redraws the sky pictures when the sky tab shows.
     // Double click on the view marker: the first station ("My Location")
     // takes the view location and becomes the current station.
     connect(gv, &GlobeView::firstStationRequested, this, [this, gv] {
@@ -337,8 +239,6 @@ MainWindow::MainWindow(TickEngine::Clock clock, QWidget* parent)
     QVBoxLayout* adv = settings_->advancedGroups();
     adv->insertWidget(adv->count() - 1, new LocationSettings(*locationCtl_));  // above the stretch
     features_.AttachAll(core_->Engine());
-    // After the features: the sky's selection is in place before the beams.
-    connect(selection, &Selection::changed, this, &MainWindow::ApplySelection);
     ReadSettingsFolder();
     InstallDesktopKeys(this, {
         [this](int tab) { tabHost_.Show(tab); },
@@ -362,15 +262,10 @@ MainWindow::MainWindow(TickEngine::Clock clock, QWidget* parent)
     time_->ShowForecastTimeInEditors();
     connect(forecastFeature_, &ForecastFeature::refreshStarted, time_, &TimeFeature::ShowForecastTimeInEditors);
     connect(forecastFeature_, &ForecastFeature::forecastReady, time_, &TimeFeature::ShowForecastTimeInEditors);
-    // Back to the real time: a chosen pass's track goes.
-    connect(core_.get(), &AppCore::timeChanged, this, [this] {
-        if (core_->Mode() == TimeMode::RealTime && !core_->TimeChosen()) skyPassTrack_.clear();
-    });
 
     connect(&timer1_, &QTimer::timeout, this, &MainWindow::Timer1Timer);
     timer1_.setInterval(1000);
     connect(tabs_, &QTabWidget::currentChanged, this, &MainWindow::TabControl1Change);
-    ConnectSkyViews();
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState s) {
         HandleAppEvent(appState_, static_cast<int>(s));
         appState_ = static_cast<int>(s);
@@ -403,7 +298,7 @@ void MainWindow::FormActivate() {
     QTimer::singleShot(0, this, [this] {
         globe_->globeView()->InstallTextures(DataFolder(), sky_->Catalogue().StarsReady ? &sky_->Catalogue() : nullptr);
     });
-    globe_->globeView()->SetShowStars(init_.GlobeBackgroundTag != 0);
+    globe_->globeView()->SetShowStars(sky_->GlobeBackgroundTag() != 0);
     PlaceBodies();
     tabs_->setTabEnabled(kTabForecast, false);
     if (restoreMaximized_) setWindowState(windowState() | Qt::WindowMaximized);
@@ -444,7 +339,6 @@ void MainWindow::FormCloseQuery() {
     features_.ForEach([](Feature& f) { f.OnClose(); });
     std::string error;
     if (!winState_.Save(&error)) ShowStatus(QString::fromStdString(error));
-    rockets_->KillRockets();
     ShowStatus("Shutdown");
     Delay(1);
 }
@@ -488,10 +382,8 @@ void MainWindow::InitializeViews() {
     LogMilestone("initialize views");
     ShowStatus("Initializes");
     locationSensor_->SetActive(false);
-    satellites_->InitializeSatellites();
-    if (init_.GlobeBackgroundTag == 0) sky_->EnsureStarCatalogue();
+    if (sky_->GlobeBackgroundTag() == 0) sky_->EnsureStarCatalogue();
     features_.ForEach([](Feature& f) { f.OnFirstTick(); });
-    rockets_->ComboBoxRocketsChange();
     locationCtl_->Start();  // off unless chosen
 }
 
@@ -520,31 +412,18 @@ void MainWindow::ForecastRefresh() { forecastFeature_->ForecastRefresh(); }
 
 void MainWindow::DeferredDownloads() {
     LogMilestone("downloads");
-    satellites_->GetSatelliteData();
+    satellites_->DownloadElementSets();
     links_->Download3CamerasAnonymeous();
 }
 
 void MainWindow::HeavyRefresh() {
     LogMilestone("heavy refresh");
     if (!core_->Clock().ManualOverride && core_->FollowForecastNow()) core_->ReleaseKp();
-    if (tabs_->currentIndex() == kTabGlobe) {
-        const SelectionState& sel = core_->Picked().State();
-        const QString text = rockets_->RefreshBeams(sel.Kind, sky_->Catalogue(), sel.StarHD, init_.GlobeBackgroundTag == 0,
-                                                    core_->Bodies(), sel.Body, core_->Sky().GST);
-        if (!text.isEmpty()) {
-            globe_->statusText()->setText(text);
-            if (sel.Kind == kSelectStar) PushStarSelection();
-        }
-    }
-    satellites_->HeavyRefresh(core_->ClockTime());
 }
 
 void MainWindow::EveryTickViews() {
-    const ObserverState& o = core_->Observer();
-    satellites_->EveryTick(core_->ClockTime(), double(o.ObserverLatitude), double(o.ObserverLongitude), false);
     globe_->globeView()->SetStartupDone(core_->Clock().StartupState > 0);
     globe_->globeView()->HintTick();
-    UpdateTrackLines();
 }
 
 void MainWindow::ExpireMessages() {
@@ -555,25 +434,10 @@ void MainWindow::ExpireMessages() {
 // --- handlers -------------------------------------------------------------
 
 void MainWindow::TabControl1Change(int index) {
-    satellites_->FollowSatellite = false;
+    satellites_->StopFollowing();
     if (core_->Clock().StartupState < 1) return;
     features_.ForEach([index](Feature& f) { f.OnTabShown(index); });
     if (index == kTabSettings) settings_->ShowFirstPage();
-}
-
-void MainWindow::ChoosePass(TDateTime tca, const sat::SatellitePass& pass) {
-    satellites_->SelectedObjectKind = kSelectSatellite;
-    core_->ChooseTime(tca);
-    skyPassTrack_.clear();
-    const sat::SatelliteCatalogue& cat = satellites_->Catalogue();
-    if (const sat::Satellites_rec* s = sat::FindSatellite(cat.SatelliteList, cat.SelectedSatellite)) {
-        passTrackNorad_ = s->NORADID;
-        const sat::PassObserver station{core_->Station().StationLatitude, core_->Station().StationLongitude, core_->Station().StationAltitude};
-        for (const sat::PassPoint& q : sat::PassTrack(s->SatRec, station, pass, 10))
-            skyPassTrack_.push_back({q.Azimuth, q.Elevation});
-    }
-    satellites_->Controller().ComputeOrbitTrack(tca);
-    if (tabs_->currentIndex() == kTabSky) sky_->MakeSkyView();
 }
 
 // --- settings folder --------------------------------------------------------
@@ -584,11 +448,6 @@ void MainWindow::ReadSettingsFolder() {
     links_->SetCameras(std::move(st.Cameras));
     init_ = st.Init.Values;
     features_.ForEach([this](Feature& f) { f.LoadSettings(init_); });
-    {
-        QSignalBlocker b(settings_->rocketChooser());
-        settings_->rocketChooser()->setCurrentIndex(std::clamp(init_.RocketIndex, 0, sat::kRocketCount - 1));
-        settings_->checkRockets()->setChecked(init_.Rocket);
-    }
     if (st.Init.ReadError) core_->SetViewAltitude(st.Init.GlobeViewAltitude);
 
     // The stored window where it still fits a screen; a first start (the
@@ -618,8 +477,6 @@ void MainWindow::ReadSettingsFolder() {
         core_->SetLocalTime(winState_.GetBool("localtime", false));
     }
     stationEditor_->ReloadFromList(init_.StationIndex);
-    satellites_->RestoreSettings(init_.TLEGroupIndex, init_.SelectedSatellite, init_.ElementSetTime, init_.Track,
-                                 init_.ShowAll, init_.SelectedObjectKind);
     core_->Picked().Restore({init_.SelectedObjectKind, init_.SelectedStarHD, init_.SelectedBody, init_.SelectedSatellite});
     if (!st.Errors.empty()) settings_->ShowMessage(QString::fromStdString(st.Errors.front()));
 }
@@ -628,13 +485,6 @@ Settings MainWindow::CurrentSettings() const {
     Settings s = init_;
     s.StationIndex = stationEditor_->CurrentIndex();
     features_.ForEach([&s](Feature& f) { f.StoreSettings(s); });
-    s.Rocket = settings_->checkRockets()->isChecked();
-    s.RocketIndex = settings_->rocketChooser()->currentIndex();
-    s.TLEGroupIndex = satellites_->GroupIndex();
-    s.SelectedSatellite = satellites_->Catalogue().SelectedSatellite;
-    s.ElementSetTime = satellites_->Catalogue().LastTleDownloadUtc;
-    s.Track = satellites_->TrackOn();
-    s.ShowAll = satellites_->ShowAllOn();
     const SelectionState& sel = core_->Picked().State();
     s.SelectedObjectKind = sel.Kind;
     s.SelectedStarHD = static_cast<int>(sel.StarHD);
@@ -661,7 +511,6 @@ void MainWindow::ApplyStation(const Station_rec& st, bool flyHome) {
     gv->SetStation(QString::fromStdString(st.Name), st.latitude, st.Longitude,
                    static_cast<double>(st.ViewAltitude));
     gv->SetObserver(st.latitude, st.Longitude);
-    satellites_->Passes().SetStation(st.latitude, st.Longitude, st.Altitude);
     const QString name = QString::fromStdString(st.Name);
     for (ViewTab* v : {static_cast<ViewTab*>(globe_), static_cast<ViewTab*>(sky_tab_)}) {
         v->stationText()->setText(name);
@@ -680,99 +529,6 @@ void MainWindow::ApplyStation(const Station_rec& st, bool flyHome) {
 
 // --- sky view and oval icon ---------------------------------------------------
 
-void MainWindow::ConnectSkyViews() {
-    // A satellite picked in the sky becomes the selected satellite everywhere.
-    connect(sky_tab_->skyView(), &SkyView::satelliteSelected, this, [this](int index) {
-        satellites_->SatelliteMouseDown(index, core_->ClockTime());
-        UpdateTrackLines();
-    });
-    // The sky picture's layer of the loaded group, the rocket track and a
-    // chosen pass's track.
-    sky_->AddLayer([this](SkyViewInput& in) {
-        skySatellites_.clear();
-        const sat::SatelliteCatalogue& cat = satellites_->Catalogue();
-        in.SatellitesOn = satellites_->TrackOn() && cat.SatellitesLoaded;
-        in.ShowAllSatellites = satellites_->ShowAllOn();
-        if (in.SatellitesOn) {
-            for (const sat::Satellites_rec& r : cat.SatelliteList) {
-                SkySatellite s;
-                s.Name = r.Name;
-                s.Norad = r.NORADID;
-                s.Azimuth = r.Azimuth;
-                s.Elevation = r.Elevation;
-                s.Altitude = sat::HasPlace(r) ? r.Altitude : 0;  // no place, not drawn
-                s.SceneDistance = sat::SatelliteSceneDistance(r);
-                skySatellites_.push_back(s);
-            }
-        }
-        in.Satellites = &skySatellites_;
-        skyRockets_.clear();
-        in.RocketsOn = rockets_->RocketsShown();
-        if (in.RocketsOn) {
-            std::vector<SkyRocketSample> track;
-            for (const sat::Rocket_rec& r : rockets_->Rockets().RocketTrack)
-                track.push_back({r.Latitude, r.Longitude, r.Altitude});
-            skyRockets_.push_back(std::move(track));
-        }
-        in.Rockets = &skyRockets_;
-        in.PassTrack = skyPassTrack_.empty() ? nullptr : &skyPassTrack_;
-    });
-}
-
-void MainWindow::ShowViewLocation(double lat, double lon) {
-    core_->SetObserver(lat, lon);
-    globe_->globeView()->SetObserver(lat, lon);
-    const QString text = QString::fromStdString(ViewLocationText(lat, lon));
-    for (ViewTab* v : tabHost_.Views()) {
-        v->stationText()->setText(text);
-        v->relayout();
-    }
-    sky_->MakeOvalIcon();
-}
-
-void MainWindow::ApplySelection(const SelectionState& s) {
-    // The satellite panel: its highlight and its following belong to a
-    // picked satellite only; so does the orbit track.
-    satellites_->SelectedObjectKind = s.Kind;
-    if (s.Kind != kSelectSatellite) {
-        satellites_->FollowSatellite = false;
-        satellites_->Controller().ClearOrbitTrack();
-        UpdateTrackLines();
-    }
-    // The globe's beams: the star beam is aimed here, the body beam follows
-    // the body by itself.
-    globe_->globeView()->SetSelection(s.Kind, s.Body);
-    if (s.Kind == kSelectStar && sky_->Catalogue().StarsReady &&
-        rockets_->RefreshBeams(s.Kind, sky_->Catalogue(), s.StarHD, true, core_->Bodies(), s.Body, core_->Sky().GST).size() > 0)
-        PushStarSelection();
-}
-
-void MainWindow::UpdateTrackLines() {
-    // The selected satellite's orbit track and the rocket track on the globe.
-    GlobeView* gv = globe_->globeView();
-    if (!gv) return;
-    gv->SetLineSet("orbit", satellites_->OrbitTrackLines());
-    gv->SetLineSet("rocket", rockets_->GlobeLines());
-}
-
-void MainWindow::PushStarSelection() {
-    GlobeView* gv = globe_->globeView();
-    const float r = float(RocketLayer::kAsterRadius);
-    std::vector<std::vector<QVector3D>> figure;
-    for (const auto& line : RocketLayer::SelectedFigureLines(sky_->Catalogue(), core_->Sky().GST)) {
-        std::vector<QVector3D>& out = figure.emplace_back();
-        for (const sat::ScenePoint& p : line)
-            out.push_back(gv->EarthFrameToSky(QVector3D(float(p.X), float(p.Y), float(p.Z)), r - 1));
-    }
-    const sat::TLidar& lidar = rockets_->LIDAR;
-    gv->SetStarSelection(gv->EarthFrameToSky(QVector3D(float(lidar.X), float(lidar.Y), float(lidar.Z)), r),
-                         std::move(figure));
-}
-
-void MainWindow::PushSatelliteIcons() {
-    if (GlobeView* gv = globe_->globeView()) gv->SetSatelliteIcons(satellites_->GlobeIcons());
-}
-
 // --- all-sky cameras ----------------------------------------------------------
 
 // --- Kp -------------------------------------------------------------------
@@ -784,7 +540,7 @@ void MainWindow::PushSatelliteIcons() {
 void MainWindow::SetNotifier(std::unique_ptr<Notifier> notifier) {
     notifier_ = std::move(notifier);
     tonight_->Controller().SetNotifier(*notifier_);
-    satellites_->Passes().SetNotifier(notifier_.get());
+    satellites_->SetNotifier(notifier_.get());
 }
 
 }  // namespace velmora

@@ -15,6 +15,7 @@
 #include "app/forecastfeature.h"
 #include "app/linksfeature.h"
 #include "app/ovalsfeature.h"
+#include "app/satellitefeature.h"
 #include "app/skyfeature.h"
 #include "app/tonightfeature.h"
 #include "app/rocketlayer.h"
@@ -110,7 +111,7 @@ public:
     const QImage& PaxtonMap() const { return ovals_->PaxtonMap(); }
     StationEditor& Editor() { return *stationEditor_; }
     // Rocket track and lidar beams (ComboBoxRockets, "Rocket", LIDAR, LIDAR2).
-    RocketLayer& Rockets() { return *rockets_; }
+    RocketLayer& Rockets() { return satellites_->Rockets(); }
 
     // Settings folder.
     void ReadSettingsFolder();
@@ -138,7 +139,7 @@ public:
     LocationController& Location() { return *locationCtl_; }
 
     // Satellites: the catalogue, the tracking results and the orbit track.
-    SatellitePanel& Satellites() { return *satellites_; }
+    SatellitePanel& Satellites() { return satellites_->Panel(); }
 
     // The sky picture for the observer and the shown instant.
     void MakeSkyView() { sky_->MakeSkyView(); }
@@ -150,8 +151,8 @@ public:
     // Chosen-time handlers.
     // A pass of the selected satellite: its TCA as the chosen time, the
     // satellite picked and its track across the sky.
-    void ChoosePass(TDateTime tca, const sat::SatellitePass& pass);
-    const std::vector<AzEl>& SkyPassTrack() const { return skyPassTrack_; }
+    void ChoosePass(TDateTime tca, const sat::SatellitePass& pass) { satellites_->ChoosePass(tca, pass); }
+    const std::vector<AzEl>& SkyPassTrack() const { return satellites_->SkyPassTrack(); }
     void TimeOfDay1Click(int secondsOfDay) { time_->TimeOfDay1Click(secondsOfDay); }
     void Image29Click() { core_->BackToNow(); }  // "now"
     void GaugeKpChosen(double kp, bool released, bool globeGauge) {
@@ -174,15 +175,6 @@ private:
     void TabControl1Change(int index);
     void Delay(int seconds);
     void ApplyStation(const Station_rec& st, bool flyHome);
-    void UpdateTrackLines();
-    void PushSatelliteIcons();
-    // The picked star's beam and figure, placed for the current sidereal time.
-    void PushStarSelection();
-    void ConnectSkyViews();
-    // Shows the selection in every view and keeps it for the settings file.
-    void ApplySelection(const SelectionState& s);
-    // The view location follows a satellite or a flight.
-    void ShowViewLocation(double lat, double lon);
 
     // TickHooks
     void InitializeViews() override;
@@ -220,12 +212,7 @@ private:
     TStation stations_;
     Settings init_;
     StationEditor* stationEditor_ = nullptr;
-    RocketLayer* rockets_ = nullptr;
-    SatellitePanel* satellites_ = nullptr;
-    std::vector<SkySatellite> skySatellites_;
-    std::vector<std::vector<SkyRocketSample>> skyRockets_;
-    std::vector<AzEl> skyPassTrack_;
-    int passTrackNorad_ = 0;  // the satellite of the pass track
+    SatelliteFeature* satellites_ = nullptr;
     LocationSensor* locationSensor_ = nullptr;
     LocationController* locationCtl_ = nullptr;
     CourseNeedle* needle_ = nullptr;  // Image64

@@ -74,6 +74,10 @@ void SkyFeature::Attach() {
         MakeSkyView();
         MakePerezAllskyImage();
     });
+    connect(gv, &GlobeView::celestialSphereToggled, this, [this](bool stars) {
+        globeBackground_ = stars ? 1 : 0;
+        if (!stars) EnsureStarCatalogue();  // the figure sphere answers star picks
+    });
     // The daylight dome of the sun view lies under the sky picture.
     connect(&SharedSunDome(), &SunDome::domeReady, this,
             [this](const QImage& dome) { tabs_.sky->skyView()->setDaylightDome(dome); });
@@ -81,10 +85,14 @@ void SkyFeature::Attach() {
 
 void SkyFeature::LoadSettings(const Settings& s) {
     figureTag_ = s.SkyFigureTag;
+    globeBackground_ = s.GlobeBackgroundTag;
     tabs_.sky->skyView()->setFigureLinesTag(figureTag_);
 }
 
-void SkyFeature::StoreSettings(Settings& s) const { s.SkyFigureTag = figureTag_; }
+void SkyFeature::StoreSettings(Settings& s) const {
+    s.SkyFigureTag = figureTag_;
+    s.GlobeBackgroundTag = globeBackground_;
+}
 
 void SkyFeature::OnFirstTick() {
     MakeOvalIcon();

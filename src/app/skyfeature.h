@@ -26,6 +26,8 @@ public:
     void OnTabShown(int index) override;
     void LoadSettings(const Settings& s) override;
     void StoreSettings(Settings& s) const override;
+    // After the features that move what the sky picture shows.
+    int Order() const override { return 10; }
 
     // A layer of the sky picture: adds its objects to the picture's input.
     using Layer = std::function<void(SkyViewInput& in)>;
@@ -43,11 +45,15 @@ public:
     // The sun tab's day table and plot, and the dome under the sky picture.
     void ComputeSunMoonDay();
     void MakePerezAllskyImage();
+    // The globe's background: the star map (1) or the figure sphere (0),
+    // which answers star picks.
+    int GlobeBackgroundTag() const { return globeBackground_; }
 
 private:
     SkyCatalogue catalogue_;
     std::vector<Layer> layers_;
     int figureTag_ = 0;
+    int globeBackground_ = 0;
 };
 
 }  // namespace velmora
