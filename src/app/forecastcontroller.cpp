@@ -2,6 +2,7 @@
 
 #include <QEventLoop>
 
+#include "app/statuslog.h"
 #include "net/dataserverclient.h"
 
 namespace velmora {
@@ -46,19 +47,31 @@ ServerForecast Interpret(const FetchResult& r) {
     if (out.code == kForecastOk) out = ParseServerForecast(std::string_view(r.body.constData(), r.body.size()));
     return out;
 }
+
+// An error answer of the data server in plain words (empty for the other
+// failures, whose code's text says what happened); the technical text goes
+// to the log.
+std::string FailureOf(const FetchResult& r) {
+    if (r.outcome == FetchResult::Outcome::Ok) return {};
+    LogLine("download", "3-day forecast: " + r.error);
+    const int status = r.outcome == FetchResult::Outcome::ProbeRejected ? r.probeStatus
+                       : r.outcome == FetchResult::Outcome::FileFailed  ? r.status
+                                                                        : 0;
+    return status >= 400 ? DownloadFailureText("the data server", DownloadFailure::ErrorAnswer, status) : std::string();
+}
 }  // namespace
 
 void ForecastController::Download3DayAnonymeous() {
     ++running_;
-    if (downloader_ && downloader_([this](int code, const KpForecast& f) {
+    if (downloader_ && downloader_([this](int code, const KpForecast& f, const std::string& failure) {
             --running_;
-            ApplyForecastResult(code, f);
+            ApplyForecastResult(code, f, failure);
         }))
         return;
     client_.Fetch(kForecastPath, [this](const FetchResult& r) {
         --running_;
         const ServerForecast f = Interpret(r);
-        ApplyForecastResult(f.code, f.forecast);
+        ApplyForecastResult(f.code, f.forecast, FailureOf(r));
     });
 }
 
@@ -68,23 +81,27 @@ void ForecastController::Download3DayNow() {
         bool finished = false;
         int code = kForecastInvalid;
         KpForecast f;
-        if (downloader_([&](int c, const KpForecast& got) {
+        std::string failure;
+        if (downloader_([&](int c, const KpForecast& got, const std::string& why) {
                 code = c;
                 f = got;
+                failure = why;
                 finished = true;
                 loop.quit();
             })) {
             if (!finished) loop.exec();
-            ApplyForecastResult(code, f);
+            ApplyForecastResult(code, f, failure);
             return;
         }
     }
-    const ServerForecast f = Interpret(client_.FetchNow(kForecastPath));
-    ApplyForecastResult(f.code, f.forecast);
+    const FetchResult r = client_.FetchNow(kForecastPath);
+    const ServerForecast f = Interpret(r);
+    ApplyForecastResult(f.code, f.forecast, FailureOf(r));
 }
 
-void ForecastController::ApplyForecastResult(int code, const KpForecast& f) {
+void ForecastController::ApplyForecastResult(int code, const KpForecast& f, const std::string& failure) {
     const ForecastApplied a = velmora::ApplyForecastResult(s_, code, f, now_());
+    if (code != kForecastOk && !failure.empty()) s_.ForecastStatus = failure;
     emit message(QString::fromStdString(s_.ForecastStatus));
     if (a.success) {
         std::string error;

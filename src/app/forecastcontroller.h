@@ -34,14 +34,17 @@ public:
 
     void Download3DayAnonymeous();
     void Download3DayNow();
-    void ApplyForecastResult(int code, const KpForecast& f);
+    // `failure`: what went wrong in plain words, shown instead of the
+    // code's own text when the download failed.
+    void ApplyForecastResult(int code, const KpForecast& f, const std::string& failure = {});
 
     int DownloadsRunning() const { return running_; }
 
     // Another road for the forecast file: called for each download with
-    // the step that applies its result; returns false to leave the
-    // download to the data server.
-    using Result = std::function<void(int code, const KpForecast& f)>;
+    // the step that applies its result (with the failure in plain words,
+    // empty on success); returns false to leave the download to the data
+    // server.
+    using Result = std::function<void(int code, const KpForecast& f, const std::string& failure)>;
     using Downloader = std::function<bool(Result done)>;
     void SetDownloader(Downloader d) { downloader_ = std::move(d); }
 

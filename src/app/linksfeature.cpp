@@ -1,6 +1,7 @@
 #include "app/linksfeature.h"
 
 #include <QDesktopServices>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QTextBrowser>
@@ -71,7 +72,12 @@ void LinksFeature::LoadHELP() {
     }
     info->loadingLabel()->setText("file://" + page);
     info->browser()->setSearchPaths({DataFolder()});
-    info->browser()->setSource(QUrl::fromLocalFile(page));
+    // The page's video link points at the configured address; a link to a
+    // host nobody has set up is shown as plain text.
+    QFile file(page);
+    QString html = file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    html.replace(HostConfig{}.demoVideo, services_.hosts->demoVideo);
+    info->browser()->setHtml(WithoutUnconfiguredLinks(html));
     helpLoaded_ = true;
     // WebBrowser1DidFinishLoad: the first completed load replaces the label.
     if (!info->browser()->document()->isEmpty() && info->browser()->isHidden()) {

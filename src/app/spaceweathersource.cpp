@@ -1,14 +1,21 @@
 #include "app/spaceweathersource.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QUrl>
 #include <memory>
 
+#include "app/datafolder.h"
 #include "app/forecastcontroller.h"
+#include "app/qtdatetime.h"
+#include "app/statuslog.h"
+#include "common/fileio.h"
 #include "net/dataserverclient.h"
 
 namespace velmora {
 
 const char* const kAlertPath = "Quicklooks/Orbelin/Message.txt";
+const char* const kKIndexCopyFileName = "VLMRKIDX.json";
 
 namespace {
 // Largest answers taken from the public service; a bigger body is refused
@@ -16,9 +23,10 @@ namespace {
 constexpr qint64 kTextLimit = 256 * 1024;
 constexpr qint64 kJsonLimit = 1024 * 1024;
 
-std::string_view Body(const HttpReply& r) {
-    return std::string_view(r.body.constData(), static_cast<size_t>(r.body.size()));
+std::string_view Body(const QByteArray& b) {
+    return std::string_view(b.constData(), static_cast<size_t>(b.size()));
 }
+std::string_view Body(const HttpReply& r) { return Body(r.body); }
 
 GetOptions Limit(qint64 bytes) {
     GetOptions o;
@@ -26,45 +34,74 @@ GetOptions Limit(qint64 bytes) {
     return o;
 }
 
-// No answer at all or an error status: the service cannot be reached. (An
-// answer refused for its size still has its status.)
-bool Unreachable(const HttpReply& r) {
-    return r.status == 0 || r.status >= 400;
+// What went wrong with an answer, in plain words; the technical text goes
+// to the log.
+std::string Failure(const char* product, const HttpReply& r, const std::string& detail = {}) {
+    DownloadFailure kind = DownloadFailure::Damaged;  // cut short, too large, not the product
+    if (r.status == 0) kind = DownloadFailure::NotReachable;
+    else if (r.status >= 400) kind = DownloadFailure::ErrorAnswer;
+    const std::string why = detail.empty() ? r.error.toStdString() : detail;
+    LogLine("download", QString::fromStdString(std::string(product) + ": " + why));
+    return DownloadFailureText("NOAA", kind, r.status);
 }
 }  // namespace
 
 SpaceWeatherSource::SpaceWeatherSource(const HostConfig& hosts, DataServerClient& client,
-                                       ForecastController& forecast, Clock now, QObject* parent)
-    : QObject(parent), hosts_(hosts), client_(client), now_(std::move(now)) {
+                                       ForecastController& forecast, Clock now, QObject* parent, QString folder)
+    : QObject(parent), hosts_(hosts), client_(client), now_(std::move(now)),
+      kIndexCopy_((folder.isEmpty() ? DataFolder() : folder) + "/" + kKIndexCopyFileName) {
     forecast.SetDownloader([this](ForecastController::Result done) { return DownloadThreeDay(std::move(done)); });
+    ReadKIndexCopy();
+}
+
+void SpaceWeatherSource::ReadKIndexCopy() {
+    const QString& path = kIndexCopy_;
+    std::string text;
+    if (!ReadSmallFile(path.toStdString(), text, kJsonLimit)) return;
+    swpc::KpIndexForecast k = swpc::ParseKpIndexForecast(text);
+    if (!k.ok) return;  // a damaged copy is as good as none
+    kIndex_ = std::move(k);
+    kIndexFetched_ = ToTDateTime(QFileInfo(path).lastModified().toUTC());
+}
+
+void SpaceWeatherSource::KeepKIndexCopy(const QByteArray& body) {
+    const QString& path = kIndexCopy_;
+    std::string error;
+    if (!WriteFileAtomically(path.toStdString(), Body(body), &error)) {
+        emit status("K-index copy not saved: " + QString::fromStdString(error));
+        return;
+    }
+    // The file time tells the next run when this was fetched, on the clock in use.
+    QFile f(path);
+    if (f.open(QIODevice::ReadWrite)) f.setFileTime(ToQDateTime(kIndexFetched_), QFileDevice::FileModificationTime);
 }
 
 QUrl SpaceWeatherSource::Url(const char* path) const {
     return QUrl(hosts_.swpc + path);
 }
 
-bool SpaceWeatherSource::DownloadThreeDay(std::function<void(int, const KpForecast&)> done) {
+bool SpaceWeatherSource::DownloadThreeDay(std::function<void(int, const KpForecast&, const std::string&)> done) {
     if (!Public()) return false;
     client_.Get(Url(swpc::kThreeDayPath), Limit(kTextLimit), [this, done](const HttpReply& r) {
-        int code = kForecastInvalid;
         KpForecast f;
-        if (Unreachable(r)) {
-            code = kForecastNoInternet;
-        } else if (!r.ok) {
-            code = kForecastInvalid;  // cut short or too large
-            emit status("3-day forecast: " + r.error);
-        } else {
-            swpc::ThreeDayForecast p = swpc::ParseThreeDayForecast(Body(r));
-            code = p.code;
-            if (p.code == kForecastOk) {
-                f = p.forecast;
-                threeDay_ = std::move(p);
-                haveThreeDay_ = true;
-            } else {
-                emit status(QString::fromStdString("3-day forecast: " + p.error));
-            }
+        if (!r.ok) {
+            // No answer or an error status: the service cannot be used now;
+            // an answer cut short or too large is a damaged file.
+            const int code = r.status == 0 || r.status >= 400 ? kForecastNoInternet : kForecastInvalid;
+            if (r.tooLarge) emit status("3-day forecast: the file NOAA sent was too large");
+            done(code, f, Failure("3-day forecast", r));
+            return;
         }
-        done(code, f);
+        swpc::ThreeDayForecast p = swpc::ParseThreeDayForecast(Body(r));
+        std::string failure;
+        if (p.code == kForecastOk) {
+            f = p.forecast;
+            threeDay_ = std::move(p);
+            haveThreeDay_ = true;
+        } else if (p.code != kForecastIncomplete) {  // "3-day not complete" says it already
+            failure = Failure("3-day forecast", r, p.error);
+        }
+        done(p.code, f, failure);
     });
     // The measured Kp rides along; its failures stay its own.
     FetchKIndex();
@@ -77,15 +114,17 @@ void SpaceWeatherSource::FetchKIndex() {
     client_.Get(Url(swpc::kKpIndexPath), o, [this](const HttpReply& r) {
         if (r.superseded) return;
         if (!r.ok) {
-            emit status("K-index: " + (r.error.isEmpty() ? QString("answer %1").arg(r.status) : r.error));
+            emit status(QString::fromStdString("K-index: " + Failure("K-index", r)));
             return;
         }
         swpc::KpIndexForecast k = swpc::ParseKpIndexForecast(Body(r));
         if (!k.ok) {
-            emit status(QString::fromStdString("K-index: " + k.error));
+            emit status(QString::fromStdString("K-index: " + Failure("K-index", r, k.error)));
             return;
         }
         kIndex_ = std::move(k);
+        kIndexFetched_ = now_();
+        KeepKIndexCopy(r.body);
         emit kIndexChanged();
     });
 }
@@ -116,13 +155,14 @@ void SpaceWeatherSource::FetchAlert(std::function<void(const AlertMessage&)> don
     client_.Get(Url(swpc::kAlertsPath), Limit(kJsonLimit), [this, done](const HttpReply& r) {
         AlertMessage failed;
         if (!r.ok) {
-            failed.code = Unreachable(r) ? kAlertNoInternet : kAlertFailed;
+            failed.code = r.status == 0 || r.status >= 400 ? kAlertNoInternet : kAlertFailed;
+            emit status(QString::fromStdString("Alerts: " + Failure("Alerts", r)));
             done(failed);
             return;
         }
         auto list = std::make_shared<swpc::AlertList>(swpc::ParseAlerts(Body(r)));
         if (!list->ok) {
-            emit status(QString::fromStdString("Alerts: " + list->error));
+            emit status(QString::fromStdString("Alerts: " + Failure("Alerts", r, list->error)));
             done(failed);
             return;
         }

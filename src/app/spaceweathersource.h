@@ -21,15 +21,19 @@ class DataServerClient;
 class ForecastController;
 
 extern const char* const kAlertPath;  // "Quicklooks/Orbelin/Message.txt"
+// The last good K-index product as fetched, in the data folder; its file
+// time is the time it was fetched.
+extern const char* const kKIndexCopyFileName;  // "VLMRKIDX.json"
 
 class SpaceWeatherSource : public QObject {
     Q_OBJECT
 public:
     using Clock = std::function<TDateTime()>;
     // Takes over the forecast controller's downloads while the public
-    // sources are chosen.
+    // sources are chosen. Keeps the K-index copy in `folder` (empty: the
+    // data folder) and reads it here.
     SpaceWeatherSource(const HostConfig& hosts, DataServerClient& client, ForecastController& forecast, Clock now,
-                       QObject* parent = nullptr);
+                       QObject* parent = nullptr, QString folder = {});
 
     bool Public() const { return hosts_.UsesPublicSources(); }
 
@@ -43,6 +47,9 @@ public:
     // The estimated (or observed) Kp whose 3 hours cover now, if any.
     bool KpEstimateAt(TDateTime now, long double& kp) const;
     const swpc::KpIndexForecast& KIndex() const { return kIndex_; }
+    // When the K-index in use was fetched (0: none yet), read from the
+    // copy's file time after a restart.
+    TDateTime KIndexFetched() const { return kIndexFetched_; }
 
 signals:
     // New measured Kp arrived.
@@ -51,17 +58,21 @@ signals:
     void status(const QString& text);
 
 private:
-    bool DownloadThreeDay(std::function<void(int, const KpForecast&)> done);
+    bool DownloadThreeDay(std::function<void(int, const KpForecast&, const std::string&)> done);
     void FetchKIndex();
+    void ReadKIndexCopy();
+    void KeepKIndexCopy(const QByteArray& body);
     void FetchServerAlert(std::function<void(const AlertMessage&)> done);
     QUrl Url(const char* path) const;
 
     const HostConfig& hosts_;
     DataServerClient& client_;
     Clock now_;
+    QString kIndexCopy_;
     swpc::ThreeDayForecast threeDay_;  // the last good 3-day forecast (its summary feeds the alerts)
     bool haveThreeDay_ = false;
     swpc::KpIndexForecast kIndex_;
+    TDateTime kIndexFetched_ = 0;
 };
 
 }  // namespace velmora

@@ -1,15 +1,18 @@
 #include "app/tonightcontroller.h"
 
+#include <QFileInfo>
 #include <QFutureWatcher>
 #include <QLocale>
 #include <QUrl>
 #include <QtConcurrent>
+#include <algorithm>
 #include <cmath>
 
 #include "app/notifier.h"
 #include "app/qtdatetime.h"
 #include "astro/bodies.h"
 #include "astro/timescales.h"
+#include "common/fileio.h"
 #include "common/keyvaluefile.h"
 #include "net/dataserverclient.h"
 #include "ovals/paxtonpicture.h"
@@ -18,10 +21,14 @@
 namespace velmora {
 
 const char* const kNowcastPath = "/json/ovation_aurora_latest.json";
+const char* const kNowcastCopyFileName = "VLMRNOWC.json";
+const char* const kCloudCopyFileName = "VLMRCLDS.txt";
 
 namespace {
 
 constexpr qint64 kNowcastMaxBytes = 4 * 1024 * 1024;
+// Stations whose last cloud answer is kept on disk.
+constexpr std::size_t kKeptCloudStations = 16;
 
 // Runs `job` on the thread pool and `done` with its result on the thread of
 // `context`; dropped when `context` goes first.
@@ -65,6 +72,21 @@ TonightController::TonightController(DataServerClient& client, const HostConfig&
     const auto station = kv.find("tonight.notified.station"), night = kv.find("tonight.notified.night");
     if (station != kv.end() && night != kv.end())
         notified_ = TonightNotified{station->second, std::strtol(night->second.c_str(), nullptr, 10)};
+    std::string text;
+    if (ReadSmallFile(CopyPath(kCloudCopyFileName).toStdString(), text, 1 << 20)) {
+        for (KeptClouds& k : ParseKeptClouds(text)) {
+            CloudRequests& req = cloudRequests_[k.Station];
+            req.expires = k.Expires;
+            req.lastModified = ParseHttpDate(QByteArray::fromStdString(k.LastModified));
+            keptClouds_[k.Station] = std::move(k);
+        }
+    }
+    if (ReadSmallFile(CopyPath(kNowcastCopyFileName).toStdString(), text, kNowcastMaxBytes))
+        TakeNowcast(QByteArray::fromStdString(text), false);
+}
+
+QString TonightController::CopyPath(const char* fileName) const {
+    return QFileInfo(stateFile_).absolutePath() + "/" + fileName;
 }
 
 void TonightController::SetInputs(const TonightInputs& in) {
@@ -74,6 +96,8 @@ void TonightController::SetInputs(const TonightInputs& in) {
     in_ = in;
     if (stationMoved && cloudsKey_ != CloudStationKey(in.Latitude, in.Longitude)) {
         clouds_ = {};
+        cloudsKey_.clear();
+        UseKeptClouds();
         FetchClouds();
     }
     Recompute();
@@ -173,36 +197,84 @@ void TonightController::FetchNowcast() {
                          ")" + (HasNowcast() ? ", keeping the previous one" : ""));
             return;
         }
-        const QByteArray body = r.body;
-        RunInBackground<NowcastJob>(
-            this,
-            [body] {
-                NowcastJob j;
-                j.parse = ParseNowcast(std::string_view(body.constData(), static_cast<std::size_t>(body.size())));
-                if (j.parse.ok) {
-                    // Colours by magnetic local time at the nowcast's own instant.
-                    const TDateTime t = j.parse.nowcast.ForecastTime;
-                    Ephemeris eph;
-                    UpdateBodies(eph, t);
-                    const PaxtonInputs in{3, static_cast<double>(GreenwichSiderealTimeDeg(JulianDate(t))),
-                                          static_cast<double>(eph.Bodies[kSun].RA),
-                                          static_cast<double>(eph.Bodies[kSun].DEC)};
-                    j.map = RenderNowcastImage(j.parse.nowcast.Values.data(), in);
-                }
-                return j;
-            },
-            [this](NowcastJob j) {
-                nowcastRunning_ = false;
-                if (!j.parse.ok) {
+        TakeNowcast(r.body, true);
+    });
+}
+
+void TonightController::TakeNowcast(const QByteArray& body, bool fetched) {
+    RunInBackground<NowcastJob>(
+        this,
+        [body] {
+            NowcastJob j;
+            j.parse = ParseNowcast(std::string_view(body.constData(), static_cast<std::size_t>(body.size())));
+            if (j.parse.ok) {
+                // Colours by magnetic local time at the nowcast's own instant.
+                const TDateTime t = j.parse.nowcast.ForecastTime;
+                Ephemeris eph;
+                UpdateBodies(eph, t);
+                const PaxtonInputs in{3, static_cast<double>(GreenwichSiderealTimeDeg(JulianDate(t))),
+                                      static_cast<double>(eph.Bodies[kSun].RA),
+                                      static_cast<double>(eph.Bodies[kSun].DEC)};
+                j.map = RenderNowcastImage(j.parse.nowcast.Values.data(), in);
+            }
+            return j;
+        },
+        [this, body, fetched](NowcastJob j) {
+            if (fetched) nowcastRunning_ = false;
+            if (!j.parse.ok) {
+                if (fetched)
                     emit message(QString::fromStdString(j.parse.error) +
                                  (HasNowcast() ? ", keeping the previous one" : ""));
-                    return;
-                }
-                nowcast_ = std::move(j.parse.nowcast);
-                nowcastMap_ = std::move(j.map);
-                emit nowcastChanged();
-            });
-    });
+                return;
+            }
+            // The copy read at start never replaces a nowcast fetched meanwhile.
+            if (!fetched && HasNowcast()) return;
+            nowcast_ = std::move(j.parse.nowcast);
+            nowcastMap_ = std::move(j.map);
+            if (fetched) {
+                std::string error;
+                if (!WriteFileAtomically(CopyPath(kNowcastCopyFileName).toStdString(),
+                                         std::string_view(body.constData(), static_cast<std::size_t>(body.size())),
+                                         &error))
+                    emit message("Nowcast copy not saved: " + QString::fromStdString(error));
+            }
+            emit nowcastChanged();
+        });
+}
+
+void TonightController::UseKeptClouds() {
+    if (!in_) return;
+    const std::string key = CloudStationKey(in_->Latitude, in_->Longitude);
+    const auto it = keptClouds_.find(key);
+    if (it == keptClouds_.end()) return;
+    CloudSeries ahead = CloudsStillAhead(it->second.Series, now_());
+    if (ahead.Samples.empty()) return;
+    clouds_ = std::move(ahead);
+    cloudsKey_ = key;
+}
+
+void TonightController::KeepClouds(const std::string& key, const CloudSeries& series) {
+    KeptClouds& k = keptClouds_[key];
+    k.Station = key;
+    k.Series = series;
+    const CloudRequests& req = cloudRequests_[key];
+    k.Expires = req.expires;
+    k.LastModified = req.lastModified.isValid() ? HttpDate(req.lastModified).toStdString() : std::string();
+    SaveKeptClouds();
+}
+
+void TonightController::SaveKeptClouds() {
+    // Only answers with hours still ahead, the newest few stations.
+    const TDateTime now = now_();
+    std::vector<KeptClouds> keep;
+    for (const auto& [key, k] : keptClouds_)
+        if (!CloudsStillAhead(k.Series, now).Samples.empty()) keep.push_back(k);
+    std::sort(keep.begin(), keep.end(),
+              [](const KeptClouds& a, const KeptClouds& b) { return a.Series.Updated > b.Series.Updated; });
+    if (keep.size() > kKeptCloudStations) keep.resize(kKeptCloudStations);
+    std::string error;
+    if (!WriteFileAtomically(CopyPath(kCloudCopyFileName).toStdString(), FormatKeptClouds(keep), &error))
+        emit message("Cloud copy not saved: " + QString::fromStdString(error));
 }
 
 void TonightController::FetchClouds() {
@@ -214,7 +286,8 @@ void TonightController::FetchClouds() {
     req.last = now;
     cloudsRunning_ = true;
     GetOptions o;
-    if (req.lastModified.isValid() && cloudsKey_ == key)
+    // The If-Modified-Since of a copy we still hold for this station.
+    if (req.lastModified.isValid() && keptClouds_.count(key))
         o.headers.append({"If-Modified-Since", HttpDate(req.lastModified).toLatin1()});
     const QUrl url(hosts_.metno +
                    QString::fromStdString(LocationForecastPath(in_->Latitude, in_->Longitude, in_->Altitude)));
@@ -222,7 +295,16 @@ void TonightController::FetchClouds() {
         cloudsRunning_ = false;
         CloudRequests& req = cloudRequests_[key];
         if (r.expires.isValid()) req.expires = ToTDateTime(r.expires);
-        if (r.status == 304) return;  // the values we have are still the latest
+        if (r.status == 304) {  // the values we keep are still the latest
+            if (const auto it = keptClouds_.find(key); it != keptClouds_.end()) {
+                KeepClouds(key, it->second.Series);  // with the new Expires
+                if (in_ && CloudStationKey(in_->Latitude, in_->Longitude) == key && clouds_.Samples.empty()) {
+                    UseKeptClouds();
+                    if (!clouds_.Samples.empty()) Recompute();
+                }
+            }
+            return;
+        }
         if (!r.ok) {
             emit message("Clouds not fetched (" + (r.error.isEmpty() ? QString::number(r.status) : r.error) + ")");
             return;
@@ -233,6 +315,7 @@ void TonightController::FetchClouds() {
             return;
         }
         req.lastModified = r.lastModified;
+        KeepClouds(key, c.series);
         if (!in_ || CloudStationKey(in_->Latitude, in_->Longitude) != key) return;  // the station changed meanwhile
         clouds_ = std::move(c.series);
         cloudsKey_ = key;

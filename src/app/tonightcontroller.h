@@ -31,6 +31,9 @@ class DataServerClient;
 class Notifier;
 
 extern const char* const kNowcastPath;           // "/json/ovation_aurora_latest.json"
+// Kept in the data folder (the folder of the state file) between runs.
+extern const char* const kNowcastCopyFileName;   // "VLMRNOWC.json": the last good nowcast as fetched
+extern const char* const kCloudCopyFileName;     // "VLMRCLDS.txt": the last cloud answer of each station
 inline constexpr double kNowcastInterval = 30.0 / 1440;  // days
 
 struct TonightInputs {
@@ -49,7 +52,8 @@ class TonightController : public QObject, public TickParticipant {
 public:
     using Clock = std::function<TDateTime()>;
     // `stateFile`: the window-state file, where the threshold and the last
-    // notification are kept under "tonight.*" keys.
+    // notification are kept under "tonight.*" keys. The copies of the
+    // nowcast and of the clouds lie beside it and are read here.
     TonightController(DataServerClient& client, const HostConfig& hosts, Notifier& notifier, QString stateFile,
                       Clock now, QObject* parent = nullptr);
 
@@ -89,6 +93,14 @@ private:
     void ApplyTimeline(int generation, std::vector<TonightHour> hours);
     void DecideNotification();
     void SaveState();
+    // Parses (in the background) a nowcast body, fetched or read from the
+    // copy; a good fetched one replaces the copy.
+    void TakeNowcast(const QByteArray& body, bool fetched);
+    // The clouds kept for the current station, while any of their hours is ahead.
+    void UseKeptClouds();
+    void KeepClouds(const std::string& key, const CloudSeries& series);
+    void SaveKeptClouds();
+    QString CopyPath(const char* fileName) const;
 
     DataServerClient& client_;
     const HostConfig& hosts_;
@@ -113,6 +125,7 @@ private:
         QDateTime lastModified;
     };
     std::map<std::string, CloudRequests> cloudRequests_;
+    std::map<std::string, KeptClouds> keptClouds_;  // by station key
     bool cloudsRunning_ = false;
 
     std::optional<double> threshold_;

@@ -4,12 +4,33 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QTextStream>
 
 namespace velmora {
 
 const char* const kHostConfigFileName = "VLMRHOST.txt";
+
+QString WithoutUnconfiguredLinks(const QString& html) {
+    // <a ... href="..." ...>content</a>, the address quoted either way.
+    static const QRegularExpression anchor(
+        R"re(<a\b[^>]*?\bhref\s*=\s*(?:"([^"]*)"|'([^']*)')[^>]*>(.*?)</a\s*>)re",
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    QString out;
+    qsizetype from = 0;
+    for (auto it = anchor.globalMatch(html); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const QString href = m.captured(1).isNull() ? m.captured(2) : m.captured(1);
+        const QUrl u(href.trimmed());
+        if (u.isRelative() || HostConfigured(href)) continue;
+        out += html.mid(from, m.capturedStart() - from);
+        out += m.captured(3);
+        from = m.capturedEnd();
+    }
+    out += html.mid(from);
+    return out;
+}
 
 bool HostConfigured(const QString& address) {
     const QUrl u(address.trimmed());

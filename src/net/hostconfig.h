@@ -45,6 +45,11 @@ bool EnsureHostConfig(const QString& path);
 // False for an address no user has set: empty, not a web address, or on a
 // reserved placeholder host ("*.invalid", as the built-in defaults are).
 bool HostConfigured(const QString& address);
+// `html` with every link to a web address that is not configured (see
+// HostConfigured) turned into its plain text: the anchor goes, its content
+// stays. Links within the page or to its own files (relative addresses,
+// "#" fragments) stay as they are.
+QString WithoutUnconfiguredLinks(const QString& html);
 // Replaces the file with the text of `c` through a temporary file and a
 // rename. False (with a reason) when it cannot; the old file is then intact.
 bool WriteHostConfig(const QString& path, const HostConfig& c, QString* error = nullptr);

@@ -240,29 +240,44 @@ Real LightMargin(const Vector& r, const SunPlace& sun) {
 // Whether the satellite is seen at some moment of [t1, t2] (it is at least
 // the visibility height throughout): lit while the Sun is low enough.
 bool VisibleWithin(const Scanner& s, const PassObserver& obs, Real t1, Real t2, Real sunMax) {
+    auto sunElevation = [&](Real t) {
+        const TDateTime when = s.ToTime(t);
+        const SunPlace sun = SunPosition(when);
+        return EquatorialToHorizontal(sun.RA, sun.DEC, when, obs.Latitude, obs.Longitude).Elevation;
+    };
+    auto light = [&](Real t) {
+        const Look k = s.At(t);
+        return k.ok ? LightMargin(k.r, SunPosition(s.ToTime(t))) : -1.0L;
+    };
+    return SeenWithin(t1, t2, light, sunElevation, sunMax);
+}
+
+// A pass being assembled from looks.
+struct OpenPass {
+    Look aos, los;
+    Look top;    // the highest look so far
+    Look topIn;  // the highest look up to the end of the search
+    bool upAtStart = false, upAtEnd = false;
+    void Consider(const Look& k, Real end) {
+        if (k.el > top.el) top = k;
+        if (k.t <= end && k.el > topIn.el) topIn = k;
+    }
+};
+
+}  // namespace
+
+bool SeenWithin(Real t1, Real t2, const std::function<Real(Real)>& light,
+                const std::function<Real(Real)>& sunElevation, Real sunMax) {
     if (!(t2 >= t1)) return false;
     struct State {
         Real t, lit, dark;
     };
-    auto stateAt = [&](Real t) {
-        const Look k = s.At(t);
-        const TDateTime when = s.ToTime(t);
-        const SunPlace sun = SunPosition(when);
-        const AzEl h = EquatorialToHorizontal(sun.RA, sun.DEC, when, obs.Latitude, obs.Longitude);
-        return State{t, k.ok ? LightMargin(k.r, sun) : -1.0L, sunMax - h.Elevation};
-    };
+    auto stateAt = [&](Real t) { return State{t, light(t), sunMax - sunElevation(t)}; };
     const Real width = t2 - t1;
-    if (width <= 3600) {
-        // Over an hour the Sun's elevation moves by a few degrees at most,
-        // and around its lowest point by far less: a Sun a degree too high
-        // at both ends stays too high in between.
-        auto sunElevation = [&](Real t) {
-            const TDateTime when = s.ToTime(t);
-            const SunPlace sun = SunPosition(when);
-            return EquatorialToHorizontal(sun.RA, sun.DEC, when, obs.Latitude, obs.Longitude).Elevation;
-        };
-        if (sunElevation(t1) > sunMax + 1 && sunElevation(t2) > sunMax + 1) return false;
-    }
+    // Over an hour the Sun's elevation moves by a few degrees at most, and
+    // around its lowest point by far less: a Sun a degree too high at both
+    // ends stays too high in between.
+    if (width <= 3600 && sunElevation(t1) > sunMax + 1 && sunElevation(t2) > sunMax + 1) return false;
     // Samples two minutes apart (more for long passes): neither the Sun's
     // elevation nor the shadow of a satellite changes twice in between.
     const int n = std::max(1, static_cast<int>(std::ceil(width / std::max(120.0L, width / 500.0L))));
@@ -288,20 +303,6 @@ bool VisibleWithin(const Scanner& s, const PassObserver& obs, Real t1, Real t2, 
     }
     return false;
 }
-
-// A pass being assembled from looks.
-struct OpenPass {
-    Look aos, los;
-    Look top;    // the highest look so far
-    Look topIn;  // the highest look up to the end of the search
-    bool upAtStart = false, upAtEnd = false;
-    void Consider(const Look& k, Real end) {
-        if (k.el > top.el) top = k;
-        if (k.t <= end && k.el > topIn.el) topIn = k;
-    }
-};
-
-}  // namespace
 
 bool SatelliteSunlit(const Vector& r, TDateTime t) {
     Vector rr = r;

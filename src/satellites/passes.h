@@ -24,6 +24,7 @@
 // and less than one equatorial radius (6378.137 km) from the Sun-Earth
 // axis. The Sun's place is the one the sun view uses (astro/bodies.h).
 
+#include <functional>
 #include <vector>
 
 #include "common/datetime.h"
@@ -64,6 +65,14 @@ struct PassOptions {
 // counts as below the horizon.
 std::vector<SatellitePass> FindPasses(const ElSetRec& rec, const PassObserver& observer, TDateTime start,
                                       Real days, const PassOptions& options = {});
+
+// The visibility rule over the part [t1, t2] of a pass (seconds on any
+// scale) where the satellite stands high enough: seen when at some moment
+// `light` (positive: the satellite is in sunlight) is positive while
+// `sunElevation` (degrees at the observer) is below `sunMax`. FindPasses
+// decides Visible by it with the propagated satellite and the Sun.
+bool SeenWithin(Real t1, Real t2, const std::function<Real(Real)>& light,
+                const std::function<Real(Real)>& sunElevation, Real sunMax);
 
 // Whether a satellite at `r` (TEME, km) is in sunlight at t, by the
 // cylindrical shadow above.

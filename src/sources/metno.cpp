@@ -2,7 +2,9 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <nlohmann/json.hpp>
+#include <sstream>
 
 #include "sources/nowcast.h"
 
@@ -104,6 +106,92 @@ bool CloudFetchDue(TDateTime now, TDateTime lastRequest, TDateTime expires) {
     constexpr double kHour = 1.0 / 24.0;
     if (lastRequest != 0 && now < lastRequest + kHour - 1e-9) return false;
     return expires == 0 || now >= expires;
+}
+
+namespace {
+
+std::string Number(double v) {
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%.17g", v);
+    return buf;
+}
+
+// The whole of `text` as a finite number.
+bool ReadNumber(std::string_view text, double& v) {
+    const std::string s(text);
+    if (s.empty()) return false;
+    char* end = nullptr;
+    v = std::strtod(s.c_str(), &end);
+    return end == s.c_str() + s.size() && std::isfinite(v);
+}
+
+bool ReadSamples(std::string_view text, std::vector<CloudSample>& out) {
+    std::istringstream in{std::string(text)};
+    std::string pair;
+    while (in >> pair) {
+        const std::size_t colon = pair.find(':');
+        CloudSample c;
+        if (colon == std::string::npos || !ReadNumber(std::string_view(pair).substr(0, colon), c.Time) ||
+            !ReadNumber(std::string_view(pair).substr(colon + 1), c.Cover))
+            return false;
+        if (c.Cover < 0 || c.Cover > 100) return false;
+        if (!out.empty() && c.Time <= out.back().Time) return false;
+        out.push_back(c);
+    }
+    return !out.empty();
+}
+
+}  // namespace
+
+std::string FormatKeptClouds(const std::vector<KeptClouds>& kept) {
+    std::string out = "# Velmora: the last cloud forecast of each station\n";
+    for (const KeptClouds& k : kept) {
+        if (k.Series.Samples.empty()) continue;
+        out += "station " + k.Station + "\n";
+        out += "expires " + Number(k.Expires) + "\n";
+        if (!k.LastModified.empty()) out += "last_modified " + k.LastModified + "\n";
+        out += "updated " + Number(k.Series.Updated) + "\n";
+        out += "clouds";
+        for (const CloudSample& c : k.Series.Samples) out += " " + Number(c.Time) + ":" + Number(c.Cover);
+        out += "\n";
+    }
+    return out;
+}
+
+std::vector<KeptClouds> ParseKeptClouds(std::string_view text) {
+    std::vector<KeptClouds> out;
+    KeptClouds block;
+    bool inBlock = false, broken = false;
+    auto finish = [&] {
+        if (inBlock && !broken && !block.Station.empty() && !block.Series.Samples.empty()) out.push_back(block);
+        block = KeptClouds{};
+        inBlock = broken = false;
+    };
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string_view::npos) end = text.size();
+        std::string_view line = text.substr(start, end - start);
+        start = end + 1;
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (line.empty() || line.front() == '#') continue;
+        const std::size_t space = line.find(' ');
+        const std::string_view key = line.substr(0, space);
+        const std::string_view value = space == std::string_view::npos ? std::string_view() : line.substr(space + 1);
+        if (key == "station") {
+            finish();
+            inBlock = true;
+            block.Station = std::string(value);
+            continue;
+        }
+        if (!inBlock) continue;
+        if (key == "expires") broken |= !ReadNumber(value, block.Expires);
+        else if (key == "last_modified") block.LastModified = std::string(value);
+        else if (key == "updated") broken |= !ReadNumber(value, block.Series.Updated);
+        else if (key == "clouds") broken |= !ReadSamples(value, block.Series.Samples);
+    }
+    finish();
+    return out;
 }
 
 }  // namespace velmora

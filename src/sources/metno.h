@@ -54,4 +54,25 @@ std::string CloudStationKey(double latitude, double longitude);
 // none before the last answer's Expires (0: none given).
 bool CloudFetchDue(TDateTime now, TDateTime lastRequest, TDateTime expires);
 
+// The last answer for one station, as kept on disk between runs and
+// station changes: the series with the answer's Expires (0: none) and
+// Last-Modified (the header's text, empty: none).
+struct KeptClouds {
+    std::string Station;  // CloudStationKey
+    TDateTime Expires = 0;
+    std::string LastModified;
+    CloudSeries Series;
+};
+
+// The small text file of kept answers, one block per station:
+//   station 69.6490,18.9560
+//   expires 46370.7361111
+//   last_modified Mon, 14 Dec 2026 11:42:10 GMT
+//   updated 46370.4
+//   clouds 46370.625:87.5 46370.6666667:90 ...
+// A block that does not read completely (bad numbers, times not ascending,
+// cover outside 0..100, no samples) is left out; the others are kept.
+std::string FormatKeptClouds(const std::vector<KeptClouds>& kept);
+std::vector<KeptClouds> ParseKeptClouds(std::string_view text);
+
 }  // namespace velmora

@@ -108,6 +108,20 @@ std::string ForecastStatusText(int code) {
     }
 }
 
+std::string DownloadFailureText(const std::string& source, DownloadFailure kind, int httpStatus) {
+    std::string text;
+    switch (kind) {
+        case DownloadFailure::NotReachable: text = source + " not reachable"; break;
+        case DownloadFailure::ErrorAnswer:
+            text = source + " answered with an error" +
+                   (httpStatus > 0 ? " (HTTP " + std::to_string(httpStatus) + ")" : std::string());
+            break;
+        case DownloadFailure::Damaged: text = "the file " + source + " sent was damaged"; break;
+    }
+    if (!text.empty() && text[0] >= 'a' && text[0] <= 'z') text[0] = static_cast<char>(text[0] - 'a' + 'A');
+    return text;
+}
+
 std::vector<std::string_view> SplitLines(std::string_view text) {
     std::vector<std::string_view> lines;
     size_t start = 0;

@@ -65,6 +65,13 @@ enum ForecastCode {
 };
 std::string ForecastStatusText(int code);
 
+// Why a download failed, in plain words for the message lines; `source`
+// names who was asked ("NOAA", "the data server"): "NOAA not reachable",
+// "NOAA answered with an error (HTTP 500)", "The file NOAA sent was
+// damaged". The first letter is always a capital.
+enum class DownloadFailure { NotReachable, ErrorAnswer, Damaged };
+std::string DownloadFailureText(const std::string& source, DownloadFailure kind, int httpStatus = 0);
+
 // Lines as a text list splits them: CR LF, CR or LF end a line; a final
 // line end adds no empty line.
 std::vector<std::string_view> SplitLines(std::string_view text);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <algorithm>
 #include <cmath>
 #include <QDir>
 #include <QComboBox>
@@ -14,11 +15,16 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTabBar>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextBrowser>
+#include <QTextDocument>
 #include <QTimeEdit>
 #include <QToolButton>
 
 #include "app/alertbanner.h"
+#include "net/hostconfig.h"
 #include "app/mainwindow.h"
 #include "app/qtdatetime.h"
 #include "app/satellitecontroller.h"
@@ -431,4 +437,50 @@ TEST_F(FaultsTest, TransferScriptWithoutRunBitIsReported) {
     }
     CloseStatusLog();
     EXPECT_TRUE(logged());
+}
+
+namespace {
+// The links of a document with the text they stand on.
+std::vector<std::pair<QString, QString>> Links(const QTextDocument* doc) {
+    std::vector<std::pair<QString, QString>> out;
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
+        for (auto it = b.begin(); !it.atEnd(); ++it)
+            if (it.fragment().charFormat().isAnchor() && !it.fragment().charFormat().anchorHref().isEmpty())
+                out.emplace_back(it.fragment().charFormat().anchorHref(), it.fragment().text());
+    return out;
+}
+}  // namespace
+
+TEST_F(FaultsTest, TheHelpLinksOnlyToConfiguredAddresses) {
+    struct Case { const char* name; QString hosts; QString videoHref; };
+    const Case cases[] = {
+        {"built-in placeholder", "", ""},
+        {"configured video", "demo_video = https://video.example.org/velmora\n", "https://video.example.org/velmora"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile f(File("VLMRHOST.txt"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(("sources = server\ndata_server = " + server.baseUrl() + "\n" + c.hosts).toUtf8());
+        f.close();
+        MainWindow w;
+        Start(w);
+        // The "?" tab, clicked.
+        QTabBar* bar = w.Tabs()->tabBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(kTabInfo).center());
+        Pump(100);
+        ASSERT_EQ(w.Tabs()->currentIndex(), kTabInfo);
+        auto* browser = Find<QTextBrowser>(w, "WebBrowser1");
+        ASSERT_TRUE(browser->isVisible());
+        EXPECT_TRUE(browser->toPlainText().contains("demonstration video"));
+        const auto links = Links(browser->document());
+        for (const auto& [href, text] : links) EXPECT_TRUE(HostConfigured(href) || QUrl(href).isRelative()) << href.toStdString();
+        const auto video = std::find_if(links.begin(), links.end(), [](const auto& l) { return l.second == "demonstration video"; });
+        if (c.videoHref.isEmpty()) {
+            EXPECT_EQ(video, links.end());
+        } else {
+            ASSERT_NE(video, links.end());
+            EXPECT_EQ(video->first.toStdString(), c.videoHref.toStdString());
+        }
+    }
 }

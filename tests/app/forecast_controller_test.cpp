@@ -91,11 +91,11 @@ TEST(ForecastRefresh, FaultsChangeNeitherSlotsNorCopy) {
         const char* status;
     };
     const Case cases[] = {
-        {"probe 404", {404, "no"}, {200, ""}, "No Internet 3-day forecast"},
-        {"probe 500", {500, "no"}, {200, ""}, "No Internet 3-day forecast"},
+        {"probe 404", {404, "no"}, {200, ""}, "The data server answered with an error (HTTP 404)"},
+        {"probe 500", {500, "no"}, {200, ""}, "The data server answered with an error (HTTP 500)"},
         {"probe slow", {200, "ok", 2500}, {200, ""}, "No connection to forecast server"},
-        {"file 404", {200, "ok"}, {404, "missing"}, "Invalid 3-day"},
-        {"file 500", {200, "ok"}, {500, "oops"}, "Invalid 3-day"},
+        {"file 404", {200, "ok"}, {404, "missing"}, "The data server answered with an error (HTTP 404)"},
+        {"file 500", {200, "ok"}, {500, "oops"}, "The data server answered with an error (HTTP 500)"},
         {"file cut short", {200, "ok"}, {200, QByteArray::fromStdString(good), 0, true}, "Invalid 3-day"},
         {"file slow", {200, "ok"}, {200, QByteArray::fromStdString(good), 2500}, "Invalid 3-day"},
         {"garbage", {200, "ok"}, {200, QByteArray(300, '\x07')}, "3-day not complete"},

@@ -461,8 +461,8 @@ TEST(EndToEnd, DownloadFaultsLeaveTheSavedCopiesAlone) {
     const Route ok{200, "<html>ok</html>"};
     const Route slow{200, {}, 3000};  // the client gives up after 800 ms
     const Fault faults[] = {
-        {"probe-404", Route{404, "not found"}, false, {}, false, "No Internet 3-day forecast"},
-        {"probe-500", Route{500, "error"}, false, {}, false, "No Internet 3-day forecast"},
+        {"probe-404", Route{404, "not found"}, false, {}, false, "The data server answered with an error (HTTP 404)"},
+        {"probe-500", Route{500, "error"}, false, {}, false, "The data server answered with an error (HTTP 500)"},
         {"probe-slow", Route{200, "<html>ok</html>", 3000}, false, {}, false, "No connection to forecast server"},
         {"file-404", ok, true, Route{404, "not found"}, false, "Invalid 3-day"},
         {"file-500", ok, true, Route{500, "error"}, false, "Invalid 3-day"},

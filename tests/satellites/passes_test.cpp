@@ -331,3 +331,45 @@ TEST(Passes, NoWindowNoPasses) {
     EXPECT_TRUE(FindPasses(Sets().at(kIss), kDunedin, kFeb17, 0).empty());
     EXPECT_TRUE(FindPasses(Sets().at(kIss), kDunedin, kFeb17, -1).empty());
 }
+
+TEST(Passes, SeenWhenSunlightAndDarknessMeetAtAnyMomentOfTheHighPart) {
+    // Synthetic passes over [0, len] seconds: the Sun's elevation and the
+    // satellite's light margin (km; positive: sunlit) as straight lines.
+    struct Line {
+        Real at0, at1;  // value at 0 and at len
+        Real operator()(Real t, Real len) const { return at0 + (at1 - at0) * t / len; }
+    };
+    struct Case {
+        const char* name;
+        Real len;
+        Line sun, light;
+        bool seen;
+    };
+    const Case cases[] = {
+        // Begins in bright twilight, ends in darkness, lit throughout.
+        {"three minutes from twilight into darkness", 180, {-3.0L, -7.0L}, {500, 400}, true},
+        {"five minutes from twilight into darkness", 300, {-2.0L, -6.5L}, {800, 700}, true},
+        {"from darkness into twilight", 240, {-8.0L, -4.0L}, {300, 300}, true},
+        {"long pass, dark only at its very end", 3000, {-1.0L, -6.2L}, {900, 800}, true},
+        {"dark and lit", 240, {-12, -12}, {200, 100}, true},
+        {"twilight throughout", 300, {-3.0L, -5.9L}, {500, 500}, false},
+        {"daylight throughout", 300, {10, 9}, {500, 500}, false},
+        {"dark but in the shadow throughout", 300, {-15, -15}, {-50, -10}, false},
+        // Darkness comes at 2/3 of the pass; the shadow at 1/2.
+        {"shadow before darkness", 360, {-4.0L, -7.0L}, {100, -100}, false},
+        // Darkness at 2/3 of the pass, the shadow a few seconds later: a
+        // moment between two samples.
+        {"a short moment between the samples", 240, {-4.0L, -7.0L}, {300, -100}, true},
+    };
+    for (const Case& c : cases) {
+        auto sun = [&](Real t) { return c.sun(t, c.len); };
+        auto light = [&](Real t) { return c.light(t, c.len); };
+        EXPECT_EQ(SeenWithin(0, c.len, light, sun, -6.0L), c.seen) << c.name;
+        // The same pass on another time scale (seconds from some start).
+        EXPECT_EQ(SeenWithin(5000, 5000 + c.len, [&](Real t) { return light(t - 5000); },
+                             [&](Real t) { return sun(t - 5000); }, -6.0L),
+                  c.seen)
+            << c.name << " later";
+    }
+    EXPECT_FALSE(SeenWithin(10, 5, [](Real) { return Real(1); }, [](Real) { return Real(-10); }, -6.0L));
+}

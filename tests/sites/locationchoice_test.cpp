@@ -96,6 +96,21 @@ TEST(LocationChoice, FixFilterRules) {
     EXPECT_NEAR(SurfaceDistanceMetres(69.65, 18.95, 69.65 + 50 * m, 18.95), 50.0, 0.01);
 }
 
+TEST(LocationChoice, FixWithoutARealCoordinateIsIgnored) {
+    const double lat = 69.65, lon = 18.95, m = 1.0 / 111195.0;
+    const double nan = std::nan(""), inf = INFINITY;
+    struct Bad { double lat, lon; };
+    const Bad bad[] = {{nan, lon}, {lat, nan}, {nan, nan}, {inf, lon}, {lat, -inf}};
+    // Before any good fix and after one: ignored, and the next good fix is
+    // judged against the last good one as if the bad ones never came.
+    FixFilter f;
+    for (const Bad& b : bad) EXPECT_EQ(f.Judge(b.lat, b.lon, 30, 0), FixVerdict::Ignore) << b.lat << " " << b.lon;
+    EXPECT_EQ(f.Judge(lat, lon, 30, 10), FixVerdict::Apply);
+    for (const Bad& b : bad) EXPECT_EQ(f.Judge(b.lat, b.lon, 30, 60), FixVerdict::Ignore) << b.lat << " " << b.lon;
+    EXPECT_EQ(f.Judge(lat + 10 * m, lon, 30, 70), FixVerdict::NeedleOnly);  // 10 m from the good one
+    EXPECT_EQ(f.Judge(lat + 100 * m, lon, 30, 80), FixVerdict::Apply);
+}
+
 TEST(LocationChoice, FixTextShowsDegreesMinutesSecondsAndUtm) {
     const std::string text = LocationFixText(69.6533L, 18.9167L);
     EXPECT_EQ(text.rfind("N69\u00B039'12\" E18\u00B055'00\"  UTM 34W ", 0), 0u) << text;

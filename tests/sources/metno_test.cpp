@@ -129,3 +129,51 @@ TEST(Metno, RequestPathAndRules) {
     };
     for (const Case& c : cases) EXPECT_EQ(CloudFetchDue(c.now, c.last, c.expires), c.due) << c.name;
 }
+
+TEST(Metno, KeptAnswersReadBackAndDamagedBlocksAreLeftOut) {
+    const CloudParse sample = ParseLocationForecast(Sample());
+    ASSERT_TRUE(sample.ok) << sample.error;
+    std::vector<KeptClouds> kept(2);
+    kept[0] = {CloudStationKey(69.6489, 18.9551), Utc("2026-12-14T17:40:00Z"), "Mon, 14 Dec 2026 11:42:10 GMT",
+               sample.series};
+    kept[1] = {CloudStationKey(67.8557, 20.2253), 0, "", sample.series};
+    kept[1].Series.Samples.resize(3);
+    const std::vector<KeptClouds> back = ParseKeptClouds(FormatKeptClouds(kept));
+    ASSERT_EQ(back.size(), 2u);
+    for (size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(back[i].Station, kept[i].Station);
+        EXPECT_NEAR(back[i].Expires, kept[i].Expires, 1e-6);  // well within a second
+        EXPECT_EQ(back[i].LastModified, kept[i].LastModified);
+        EXPECT_NEAR(back[i].Series.Updated, kept[i].Series.Updated, 1e-6);
+        ASSERT_EQ(back[i].Series.Samples.size(), kept[i].Series.Samples.size());
+        for (size_t k = 0; k < kept[i].Series.Samples.size(); ++k) {
+            EXPECT_NEAR(back[i].Series.Samples[k].Time, kept[i].Series.Samples[k].Time, 1e-6);
+            EXPECT_DOUBLE_EQ(back[i].Series.Samples[k].Cover, kept[i].Series.Samples[k].Cover);
+        }
+    }
+
+    // One damaged block among good ones: only it is left out.
+    const std::string good = "station 1.0000,2.0000\nexpires 0\nupdated 46370\nclouds 46370.5:10 46370.6:20\n";
+    struct Case { const char* name; std::string block; bool kept; };
+    const Case cases[] = {
+        {"good", "station 3.0000,4.0000\nexpires 46370.7\nclouds 46370.5:0 46370.6:100\n", true},
+        {"cover above 100", "station 3.0000,4.0000\nclouds 46370.5:101\n", false},
+        {"negative cover", "station 3.0000,4.0000\nclouds 46370.5:-1\n", false},
+        {"times not ascending", "station 3.0000,4.0000\nclouds 46370.6:10 46370.5:20\n", false},
+        {"a pair without its colon", "station 3.0000,4.0000\nclouds 46370.5 10\n", false},
+        {"no samples", "station 3.0000,4.0000\nexpires 46370.7\n", false},
+        {"bad Expires", "station 3.0000,4.0000\nexpires soon\nclouds 46370.5:10\n", false},
+        {"not a number", "station 3.0000,4.0000\nclouds 46370.5:nan\n", false},
+        {"a sample without its cover", "station 3.0000,4.0000\nclouds 46370.5:10 46370.6:\n", false},
+    };
+    for (const Case& c : cases) {
+        const std::vector<KeptClouds> r = ParseKeptClouds(good + c.block + good);
+        ASSERT_EQ(r.size(), c.kept ? 3u : 2u) << c.name;
+        EXPECT_EQ(r.front().Station, "1.0000,2.0000") << c.name;
+        EXPECT_EQ(r.back().Station, "1.0000,2.0000") << c.name;
+    }
+    // A file cut short in its last block keeps the blocks before it.
+    const std::vector<KeptClouds> cut = ParseKeptClouds(good + "station 3.0000,4.0000\nclouds 46370.5:10 46370.6:");
+    ASSERT_EQ(cut.size(), 1u);
+    EXPECT_EQ(cut[0].Station, "1.0000,2.0000");
+}

@@ -68,6 +68,18 @@ TEST(Nowcast, BilinearBetweenPointsAndAcrossTheDateLine) {
         EXPECT_NEAR(NowcastValueAt(n.nowcast, c.lat, c.lon), c.value, 1e-9) << c.lat << " " << c.lon;
 }
 
+TEST(Nowcast, NoValueAtAPlaceThatIsNoPlace) {
+    // Aurora everywhere: any grid point a broken coordinate reached would give 100.
+    const NowcastParse n = ParseNowcast(Grid([](int, int) { return std::string("100"); }));
+    ASSERT_TRUE(n.ok) << n.error;
+    ASSERT_DOUBLE_EQ(NowcastValueAt(n.nowcast, 69.65, 18.95), 100);
+    const double nan = std::nan(""), inf = INFINITY;
+    struct Case { double lat, lon; };
+    const Case cases[] = {{nan, 18.95}, {69.65, nan}, {nan, nan}, {inf, 18.95},
+                          {69.65, inf}, {-inf, 18.95}, {69.65, -inf}, {inf, nan}};
+    for (const Case& c : cases) EXPECT_EQ(NowcastValueAt(n.nowcast, c.lat, c.lon), 0) << c.lat << " " << c.lon;
+}
+
 TEST(Nowcast, RejectsAnythingButAWholeGrid) {
     const std::string whole = Grid(Zero);
     ASSERT_TRUE(ParseNowcast(whole).ok);

@@ -3,9 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include <QTemporaryDir>
+
+#include "app/forecastcontroller.h"
+#include "app/spaceweathersource.h"
+#include "common/fileio.h"
+#include "net/dataserverclient.h"
+#include "sources/swpc_fixtures.h"
 #include "spaceweather/fixtures.h"
 #include "spaceweather/kpplot.h"
 #include "support/testdirs.h"
+#include "support/timeouts.h"
 
 using namespace velmora;
 using G = KpPlotGeometry;
@@ -65,4 +73,49 @@ TEST(SwpcPlot, MeasuredKpLeftOfAndOverTheForecast) {
     // The legend along the top of the frame.
     EXPECT_GT(Count(img, QRectF(G::kLeft + 30, G::kTop + 4, 11, 11)), 50);
     EXPECT_EQ(Count(plain, QRectF(G::kLeft, G::kTop, 320, 20)), 0);
+}
+
+TEST(SwpcPlot, AStaleProductsPredictionsAreNoMeasuredBars) {
+    // The K-index kept from a run two days back: its estimates end on the
+    // afternoon of 12 December; what it predicted for the days since lies
+    // in the past now.
+    const TDateTime now = kDay1 + 0.7;
+    struct Case { const char* name; TDateTime productTime; bool bars; };
+    const Case cases[] = {
+        {"fresh product", now, true},
+        {"product from two days back", kDay1 - 2, false},
+    };
+    for (const Case& c : cases) {
+        QTemporaryDir dir;
+        const std::string product = test::ShiftedKpIndex(c.productTime);
+        ASSERT_TRUE(WriteFileAtomically(dir.filePath(kKIndexCopyFileName).toStdString(), product));
+        int predictedInView = 0;
+        for (const swpc::KpRow& r : swpc::ParseKpIndexForecast(product).rows)
+            predictedInView += r.kind == swpc::KpKind::Predicted && r.time >= kDay1 - 1 && r.time <= now;
+        if (!c.bars) {
+            ASSERT_GT(predictedInView, 8) << "the stale product predicts the days now shown";
+        }
+
+        KpState state;
+        HostConfig hosts;  // the public sources
+        DataServerClient client{"http://127.0.0.1:9", test::ShortTimeouts()};
+        ForecastController ctl{state, client, dir.filePath("VLMRFCST.txt"), [now] { return now; }};
+        SpaceWeatherSource source{hosts, client, ctl, [now] { return now; }, nullptr, dir.path()};
+        ASSERT_TRUE(source.KIndex().ok) << c.name;
+
+        KpPlotInput in = Input();
+        in.Observed = source.ObservedFor(in.Forecast, now);
+        const QImage img = Make3DayKpPlot(in);
+        // The strip of the day before and the slots up to now.
+        const int strip = Count(img, QRectF(QPointF(G::kObservedLeft, G::kTop + 20),
+                                            QPointF(G::kObservedLeft + 8 * G::kObservedSlotWidth, G::kBottom)));
+        const int overSlots = Count(img, QRectF(QPointF(G::X(0), G::kTop + 20), QPointF(G::X(6), G::kBottom)));
+        if (c.bars) {
+            EXPECT_GT(strip + overSlots, 100) << c.name;
+        } else {
+            EXPECT_TRUE(in.Observed.empty()) << c.name;
+            EXPECT_EQ(strip, 0) << c.name;
+            EXPECT_EQ(overSlots, 0) << c.name;
+        }
+    }
 }

@@ -39,7 +39,7 @@ struct Fixture {
     DataServerClient client{server.baseUrl(), test::ShortTimeouts()};
     QString copy = dir.filePath("VLMRFCST.txt");
     ForecastController ctl{state, client, copy, [this] { return now; }};
-    SpaceWeatherSource source{hosts, client, ctl, [this] { return now; }};
+    SpaceWeatherSource source{hosts, client, ctl, [this] { return now; }, nullptr, dir.path()};
     int applied = 0;
     QStringList statuses;
     int kIndexChanges = 0;
@@ -116,17 +116,18 @@ TEST(SwpcSource, FaultsKeepThePreviousForecast) {
         const char* status;
     };
     const Case cases[] = {
-        {"404", {404, "Not Found"}, "No Internet 3-day forecast"},
-        {"500", {500, "oops"}, "No Internet 3-day forecast"},
-        {"dropped", {200, "", 0, false, true}, "No Internet 3-day forecast"},
-        {"slow", {200, QByteArray::fromStdString(good), 2500}, "No Internet 3-day forecast"},
-        {"cut short", {200, QByteArray::fromStdString(good), 0, true}, "Invalid 3-day"},
-        {"HTML with 200", {200, "<html><body>Service unavailable</body></html>"}, "Invalid 3-day"},
-        {"2 MB garbage", {200, garbage}, "Invalid 3-day"},
-        {"leftover bytes", {200, QByteArray::fromStdString(good + good.substr(good.size() - 120))}, "Invalid 3-day"},
+        {"404", {404, "Not Found"}, "NOAA answered with an error (HTTP 404)"},
+        {"500", {500, "oops"}, "NOAA answered with an error (HTTP 500)"},
+        {"dropped", {200, "", 0, false, true}, "NOAA not reachable"},
+        {"slow", {200, QByteArray::fromStdString(good), 2500}, "NOAA not reachable"},
+        {"cut short", {200, QByteArray::fromStdString(good), 0, true}, "The file NOAA sent was damaged"},
+        {"HTML with 200", {200, "<html><body>Service unavailable</body></html>"}, "The file NOAA sent was damaged"},
+        {"2 MB garbage", {200, garbage}, "The file NOAA sent was damaged"},
+        {"leftover bytes", {200, QByteArray::fromStdString(good + good.substr(good.size() - 120))},
+         "The file NOAA sent was damaged"},
         {"table lacks a row", {200, QByteArray::fromStdString(good.substr(0, good.find("21-00UT")))},
          "3-day not complete"},
-        {"empty", {200, ""}, "Invalid 3-day"},
+        {"empty", {200, ""}, "The file NOAA sent was damaged"},
     };
     for (const Case& c : cases) {
         Fixture f;
@@ -148,12 +149,14 @@ TEST(SwpcSource, KIndexFailuresLeaveTheForecastAlone) {
     struct Case {
         const char* name;
         test::Route route;
+        const char* status;
     };
     const Case cases[] = {
-        {"500", {500, "oops"}},
-        {"other shape", {200, QByteArray::fromStdString(test::SwpcSample("alerts.2026_08_01.json"))}},
-        {"empty array", {200, "[]"}},
-        {"dropped", {200, "", 0, false, true}},
+        {"500", {500, "oops"}, "K-index: NOAA answered with an error (HTTP 500)"},
+        {"other shape", {200, QByteArray::fromStdString(test::SwpcSample("alerts.2026_08_01.json"))},
+         "K-index: The file NOAA sent was damaged"},
+        {"empty array", {200, "[]"}, "K-index: The file NOAA sent was damaged"},
+        {"dropped", {200, "", 0, false, true}, "K-index: NOAA not reachable"},
     };
     for (const Case& c : cases) {
         Fixture f;
@@ -168,7 +171,7 @@ TEST(SwpcSource, KIndexFailuresLeaveTheForecastAlone) {
         EXPECT_EQ(f.state.ForecastStatus, "Data valid #2") << c.name;
         EXPECT_TRUE(f.state.ForecastValid) << c.name;
         ASSERT_FALSE(f.statuses.isEmpty()) << c.name;
-        EXPECT_TRUE(f.statuses.back().startsWith("K-index: ")) << c.name;
+        EXPECT_EQ(f.statuses.back(), c.status) << c.name;
         EXPECT_EQ(f.source.KIndex().rows.size(), rows) << c.name;  // the previous rows stay
     }
 }
@@ -262,8 +265,8 @@ TEST(SwpcSource, TextProductsLargerThan256KBAreRefused) {
         f.Download();
         PumpUntil([&] { return !f.statuses.isEmpty(); });
         // Refused for its size, not taken for a missing connection.
-        EXPECT_EQ(f.state.ForecastStatus, "Invalid 3-day") << r.name;
-        EXPECT_EQ(f.statuses.contains("3-day forecast: answer larger than allowed"), r.refused)
+        EXPECT_EQ(f.state.ForecastStatus, "The file NOAA sent was damaged") << r.name;
+        EXPECT_EQ(f.statuses.contains("3-day forecast: the file NOAA sent was too large"), r.refused)
             << r.name << ": " << f.statuses.join(" | ").toStdString();
     }
 }

@@ -10,6 +10,7 @@
 #include <QToolButton>
 
 #include "app/alertbanner.h"
+#include "app/forecastcontroller.h"
 #include "app/mainwindow.h"
 #include "app/qtdatetime.h"
 #include "app/spaceweathersource.h"
@@ -176,6 +177,140 @@ TEST_F(SwpcWindow, TheViewsShowHowOldTheForecastIs) {
     for (QLabel* other : tabs->widget(kTabGlobe)->findChildren<QLabel*>()) {
         if (other != age(kTabGlobe) && other->isVisible() && other->parentWidget() == tabs->widget(kTabGlobe)) {
             EXPECT_FALSE(r.intersects(other->geometry())) << other->objectName().toStdString();
+        }
+    }
+}
+
+#include "app/tonightcontroller.h"
+#include "common/fileio.h"
+
+TEST_F(SwpcWindow, MeasuredKpAndNowcastOutliveARestartAndDamagedAnswers) {
+    TDateTime now = EncodeDateTime(2026, 12, 14, 15, 10);
+    std::string nowcastText;
+    ASSERT_TRUE(ReadSmallFile((test::SourceDir() / "tests/sources/data/ovation-aurora.2026_08_01.json").string(),
+                              nowcastText, 8 << 20));
+    const QByteArray nowcast = QByteArray::fromStdString(nowcastText);
+    const QByteArray kIndex = QByteArray::fromStdString(test::ShiftedKpIndex(now));
+    test::HttpServer server;
+    server.setBody(swpc::kThreeDayPath, QByteArray::fromStdString(test::ShiftedThreeDay(DateOf(now))));
+    server.setBody(swpc::kKpIndexPath, kIndex);
+    server.setBody(kNowcastPath, nowcast);
+    {
+        QFile f(File("VLMRHOST.txt"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(("sources = public\nswpc = " + server.baseUrl() + "\nmetno = " + server.baseUrl() +
+                 "\nconnect_timeout_ms = 1000\nresponse_timeout_ms = 800\n").toUtf8());
+    }
+    auto kept = [&](const char* name) {
+        std::string text;
+        return ReadSmallFile(File(name).toStdString(), text, 8 << 20) ? QByteArray::fromStdString(text) : QByteArray();
+    };
+    const TDateTime fetchedAt = now;
+    {
+        MainWindow w([&now] { return now; });
+        w.show();
+        Pump(100);
+        w.Timer().stop();
+        Ticks(w, 6);
+        w.Engine().RequestHeavyRefresh();
+        Ticks(w, 1);
+        PumpUntil([&] { return w.Kp().ForecastValid && w.SpaceWeather().KIndex().ok && w.Tonight().HasNowcast(); },
+                  20000);
+        ASSERT_TRUE(w.SpaceWeather().KIndex().ok);
+        ASSERT_TRUE(w.Tonight().HasNowcast());
+    }
+    EXPECT_EQ(kept(kKIndexCopyFileName), kIndex);
+    EXPECT_EQ(kept(kNowcastCopyFileName), nowcast);
+
+    // The next run, two hours on: the service sends damaged products or
+    // fails. What the first run fetched is there from the start, and stays.
+    now += 2.0 / 24;
+    struct Answer { const char* name; test::Route kIndex, nowcast; };
+    const Answer answers[] = {
+        {"server error", {500, "oops", 0, false, false}, {500, "oops", 0, false, false}},
+        {"damaged", {200, kIndex.left(kIndex.size() / 2), 0, false, false},
+         {200, QByteArray(nowcast).replace("[0, -90, 4]", "[0, -90, 104]"), 0, false, false}},
+    };
+    for (const Answer& a : answers) {
+        SCOPED_TRACE(a.name);
+        server.set(swpc::kKpIndexPath, a.kIndex);
+        server.set(kNowcastPath, a.nowcast);
+        const int kIndexHits = server.hits(swpc::kKpIndexPath), nowcastHits = server.hits(kNowcastPath);
+        MainWindow w([&now] { return now; });
+        w.show();
+        Pump(100);
+        w.Timer().stop();
+        PumpUntil([&] { return w.Tonight().HasNowcast(); }, 20000);
+        EXPECT_TRUE(w.Tonight().HasNowcast());
+        EXPECT_TRUE(w.SpaceWeather().KIndex().ok);
+        EXPECT_NEAR(w.SpaceWeather().KIndexFetched(), fetchedAt, 2.0 / 86400);
+        EXPECT_FALSE(w.SpaceWeather().ObservedFor(w.Kp().Forecast, now).empty());
+        // The downloads of this run fail; nothing they got replaces the copies.
+        Ticks(w, 6);
+        w.Engine().RequestHeavyRefresh();
+        Ticks(w, 1);
+        PumpUntil([&] {
+            return server.hits(swpc::kKpIndexPath) > kIndexHits && server.hits(kNowcastPath) > nowcastHits;
+        }, 20000);
+        Pump(500);
+        EXPECT_GT(server.hits(swpc::kKpIndexPath), kIndexHits);
+        EXPECT_GT(server.hits(kNowcastPath), nowcastHits);
+        EXPECT_TRUE(w.Tonight().HasNowcast());
+        EXPECT_TRUE(w.SpaceWeather().KIndex().ok);
+        long double estimate = 0;
+        EXPECT_TRUE(w.SpaceWeather().KpEstimateAt(now, estimate));
+        EXPECT_EQ(kept(kKIndexCopyFileName), kIndex);
+        EXPECT_EQ(kept(kNowcastCopyFileName), nowcast);
+    }
+}
+
+#include <QTcpServer>
+
+TEST_F(SwpcWindow, FailedDownloadsSayWhatHappenedInPlainWords) {
+    const TDateTime now = EncodeDateTime(2026, 12, 14, 15, 10);
+    test::HttpServer server;
+    // A port on which nobody listens.
+    quint16 closedPort = 0;
+    {
+        QTcpServer s;
+        ASSERT_TRUE(s.listen(QHostAddress::LocalHost));
+        closedPort = s.serverPort();
+    }
+    QByteArray garbage(3000, 'x');
+    for (int i = 0; i < garbage.size(); i += 7) garbage[i] = char(i * 31);
+    struct Case { const char* name; QString swpc; test::Route route; const char* message; };
+    const Case cases[] = {
+        {"connection refused", QString("http://127.0.0.1:%1").arg(closedPort), {}, "NOAA not reachable"},
+        {"server error", server.baseUrl(), {500, "Internal Server Error", 0, false, false},
+         "NOAA answered with an error (HTTP 500)"},
+        {"garbage", server.baseUrl(), {200, garbage, 0, false, false}, "The file NOAA sent was damaged"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.set(swpc::kThreeDayPath, c.route);
+        server.set(swpc::kKpIndexPath, c.route);
+        QFile::remove(File("VLMRFCST.txt"));
+        QFile f(File("VLMRHOST.txt"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(("sources = public\nswpc = " + c.swpc + "\nconnect_timeout_ms = 1000\nresponse_timeout_ms = 800\n")
+                    .toUtf8());
+        f.close();
+        MainWindow w([now] { return now; });
+        w.show();
+        Pump(100);
+        w.Timer().stop();
+        Ticks(w, 6);
+        PumpUntil([&] { return w.Kp().DownloadCount >= 1 && !w.Forecast().DownloadsRunning(); }, 10000);
+        Pump(300);
+        ASSERT_GE(w.Kp().DownloadCount, 1);
+        EXPECT_FALSE(w.Kp().ForecastValid);
+        EXPECT_EQ(w.Kp().ForecastStatus, c.message);
+        EXPECT_EQ(w.findChild<QLabel*>("Label11")->text(), c.message);
+        // No Qt error text on any label of the window.
+        for (QLabel* l : w.findChildren<QLabel*>()) {
+            EXPECT_FALSE(l->text().contains("Error transferring")) << l->objectName().toStdString();
+            EXPECT_FALSE(l->text().contains("Connection refused")) << l->objectName().toStdString();
+            EXPECT_FALSE(l->text().contains("http://127.0.0.1")) << l->objectName().toStdString();
         }
     }
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFile>
 #include <QLabel>
 #include <QSpinBox>
@@ -14,6 +15,7 @@
 
 #include "app/mainwindow.h"
 #include "app/notifier.h"
+#include "app/stationeditor.h"
 #include "app/tabs.h"
 #include "app/tonightcontroller.h"
 #include "common/fileio.h"
@@ -353,4 +355,98 @@ TEST_F(TonightWindowTest, ALargeWindowDrawsTheStripLargerAndClicksStillFindTheir
     EXPECT_EQ(w.Engine().State().ChosenTime, t.Hours()[hour].Time);
     EXPECT_EQ(DecodeDateTime(t.Hours()[hour].Time).hour, 6);
     w.grab().toImage().save(QString::fromStdString((test::OutputDir("screenshots") / "tonight-strip-large.png").string()));
+}
+
+namespace {
+
+// Chooses a station from the settings page's drop-down with the keyboard,
+// as a user would; the window applies it on the next tick.
+void ChooseStation(MainWindow& w, const char* name) {
+    auto* tabs = w.findChild<QTabWidget*>("TabControl1");
+    tabs->setCurrentIndex(kTabSettings);
+    QComboBox* combo = w.Editor().ComboBoxSite;
+    const int target = combo->findText(name, Qt::MatchStartsWith);
+    ASSERT_GE(target, 0) << name;
+    combo->setFocus();
+    for (int guard = 0; combo->currentIndex() != target && guard < 100; ++guard)
+        QTest::keyClick(combo, combo->currentIndex() < target ? Qt::Key_Down : Qt::Key_Up);
+    ASSERT_EQ(combo->currentIndex(), target) << name;
+}
+
+QString CloudPathOf(const MainWindow& w) {
+    const auto& st = w.Station();
+    return QString::fromStdString(LocationForecastPath(double(st.StationLatitude), double(st.StationLongitude),
+                                                       double(st.StationAltitude)));
+}
+
+}  // namespace
+
+TEST_F(TonightWindowTest, AStationsCloudsOutliveARoundTripAndARestart) {
+    const QByteArray overcast = Data("locationforecast-compact.tromso.sample.json");
+    auto cloudsShown = [](MainWindow& w) {
+        const TonightController& t = w.Tonight();
+        auto* line = w.findChild<QTabWidget*>("TabControl1")->widget(kTabGlobe)->findChild<QLabel*>("TonightLine");
+        return t.CloudsKnown() && !t.Hours().empty() && t.Hours().front().CloudsKnown &&
+               line->toolTip() == "Clouds: MET Norway (CC BY 4.0)";
+    };
+    QString tromso, kiruna;
+    {
+        MainWindow w([this] { return now; });
+        w.show();
+        Pump(100);
+        w.Timer().stop();
+        Ticks(w, 2);
+        TonightController& t = w.Tonight();
+        // Each station's clouds are served from the moment it is chosen.
+        ChooseStation(w, "Tromso");
+        tromso = CloudPathOf(w);
+        server.setBody(tromso, overcast);
+        server.setHeaders(tromso, {{"Last-Modified", "Mon, 14 Dec 2026 11:42:10 GMT"}});
+        HeavyTick(w);
+        PumpUntil([&] { return cloudsShown(w); }, 20000);
+        ASSERT_TRUE(cloudsShown(w));
+        ASSERT_EQ(server.hits(tromso), 1);
+
+        now += 10.0 / 1440;
+        ChooseStation(w, "Kiruna");
+        kiruna = CloudPathOf(w);
+        ASSERT_NE(kiruna, tromso);
+        server.setBody(kiruna, overcast);
+        HeavyTick(w);
+        PumpUntil([&] { return server.hits(kiruna) == 1 && cloudsShown(w); }, 20000);
+        EXPECT_EQ(server.hits(kiruna), 1);
+
+        // Back within the hour: no new request, and Tromsø's clouds are
+        // those of its last answer.
+        now += 10.0 / 1440;
+        ChooseStation(w, "Tromso");
+        HeavyTick(w);
+        PumpUntil([&] { return t.Computations() > 0 && w.Station().StationName == "Tromso" && cloudsShown(w); },
+                  5000);
+        Ticks(w, 2);
+        EXPECT_TRUE(cloudsShown(w));
+        EXPECT_EQ(server.hits(tromso), 1);
+        EXPECT_EQ(server.hits(kiruna), 1);
+    }
+    ASSERT_TRUE(QFile::exists(File(kCloudCopyFileName)));
+
+    // A restart while the service fails: the kept answer still covers the
+    // coming hours. The request is made (the copy has no Expires) and sends
+    // since when the copy is.
+    server.set(tromso, test::Route{500, "down", 0, false, false});
+    now += 30.0 / 1440;
+    MainWindow w([this] { return now; });
+    w.show();
+    Pump(100);
+    w.Timer().stop();
+    Ticks(w, 2);
+    ChooseStation(w, "Tromso");
+    HeavyTick(w);
+    PumpUntil([&] { return server.hits(tromso) == 2 && cloudsShown(w); }, 20000);
+    EXPECT_EQ(server.hits(tromso), 2);
+    EXPECT_TRUE(cloudsShown(w));
+    QByteArray since;
+    for (const test::Request& r : server.requests())
+        if (r.path == tromso) since = r.headers.value("if-modified-since");
+    EXPECT_EQ(since, "Mon, 14 Dec 2026 11:42:10 GMT");
 }
