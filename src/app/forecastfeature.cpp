@@ -191,7 +191,9 @@ void ForecastFeature::CheckAlert() {
     spaceWeather_->FetchAlert([this](const AlertMessage& m) {
         GlobeTab* g = tabs_.globe;
         if (m.code != kAlertOk) {
-            g->statusText()->setText("No Internet");
+            // What happened, in plain words; "No Internet" only when nothing says more.
+            g->statusText()->setText(m.failure.empty() ? QString("No Internet")
+                                                       : "Alerts: " + QString::fromStdString(m.failure));
             alertsDisabled_ = true;
             g->alertButton()->hide();
             g->warningIcon()->show();

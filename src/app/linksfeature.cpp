@@ -12,6 +12,7 @@
 #include "app/datafolder.h"
 #include "app/statuslog.h"
 #include "app/tabs.h"
+#include "globe/globeview.h"
 #include "net/dataserverclient.h"
 #include "net/hostconfig.h"
 #include "sites/settingsfiles.h"
@@ -33,6 +34,12 @@ void LinksFeature::Attach() {
     connect(tabs_.sky->cameraButton(), &QToolButton::clicked, this, &LinksFeature::Image60Click);
     connect(info->videoButton(), &QToolButton::clicked, this, &LinksFeature::Image61Click);
     connect(tabs_.sun->view(), &SunView::weatherMapRequested, this, &LinksFeature::Image67Click);
+    // The globe's info button opens the page of what it shows.
+    GlobeView* gv = tabs_.globe->globeView();
+    connect(gv, &GlobeView::infoButtonClicked, this, [this, gv] {
+        if (!gv->InfoLink().isEmpty()) SetInfoLink(gv->InfoLink());
+        Image2Click(nullptr);
+    });
     connect(info->browser(), &QTextBrowser::anchorClicked, this, [this, info](const QUrl& u) {
         // Links inside the help page stay in the viewer; web addresses go
         // to the browser.

@@ -14,6 +14,8 @@
 #include "app/feature.h"
 #include "app/forecastfeature.h"
 #include "app/linksfeature.h"
+#include "app/locationfeature.h"
+#include "app/stationfeature.h"
 #include "app/ovalsfeature.h"
 #include "app/satellitefeature.h"
 #include "app/skyfeature.h"
@@ -104,12 +106,12 @@ public:
     void SetNotifier(std::unique_ptr<Notifier> notifier);
     DataServerClient& Client() { return *client_; }
     const HostConfig& Hosts() const { return hosts_; }
-    const TStation& Stations() const { return stations_; }
+    const TStation& Stations() const { return stations_->Stations(); }
     const OvalState& Ovals() const { return core_->Ovals(); }
     const GeomagneticFrame& Frame() const { return core_->Frame(); }
     const SkyCatalogue& Catalogue() const { return sky_->Catalogue(); }
     const QImage& PaxtonMap() const { return ovals_->PaxtonMap(); }
-    StationEditor& Editor() { return *stationEditor_; }
+    StationEditor& Editor() { return stations_->Editor(); }
     // Rocket track and lidar beams (ComboBoxRockets, "Rocket", LIDAR, LIDAR2).
     RocketLayer& Rockets() { return satellites_->Rockets(); }
 
@@ -135,8 +137,8 @@ public:
 
     // The location sensor (inactive until a location source is chosen) and
     // the controller that feeds it.
-    LocationSensor& Sensor() { return *locationSensor_; }
-    LocationController& Location() { return *locationCtl_; }
+    LocationSensor& Sensor() { return location_->Sensor(); }
+    LocationController& Location() { return location_->Controller(); }
 
     // Satellites: the catalogue, the tracking results and the orbit track.
     SatellitePanel& Satellites() { return satellites_->Panel(); }
@@ -168,13 +170,17 @@ protected:
     void closeEvent(class QCloseEvent* e) override;
 
 private:
+    void BuildTabs();
+    void CreateServices();
+    // The features in their call order, and what passes between them.
+    void CreateFeatures();
+    void InstallKeys();
     void FormActivate();
     void FormResize();
     void FormCloseQuery();
     void HandleAppEvent(int oldState, int newState);
     void TabControl1Change(int index);
     void Delay(int seconds);
-    void ApplyStation(const Station_rec& st, bool flyHome);
 
     // TickHooks
     void InitializeViews() override;
@@ -209,13 +215,10 @@ private:
     DataServerClient* client_;
     std::unique_ptr<Notifier> notifier_;
 
-    TStation stations_;
     Settings init_;
-    StationEditor* stationEditor_ = nullptr;
     SatelliteFeature* satellites_ = nullptr;
-    LocationSensor* locationSensor_ = nullptr;
-    LocationController* locationCtl_ = nullptr;
-    CourseNeedle* needle_ = nullptr;  // Image64
+    StationFeature* stations_ = nullptr;
+    LocationFeature* location_ = nullptr;
     int appState_ = -1;
     WindowState winState_;
     bool restoreMaximized_ = false;

@@ -156,13 +156,15 @@ void SpaceWeatherSource::FetchAlert(std::function<void(const AlertMessage&)> don
         AlertMessage failed;
         if (!r.ok) {
             failed.code = r.status == 0 || r.status >= 400 ? kAlertNoInternet : kAlertFailed;
-            emit status(QString::fromStdString("Alerts: " + Failure("Alerts", r)));
+            failed.failure = Failure("Alerts", r);
+            emit status(QString::fromStdString("Alerts: " + failed.failure));
             done(failed);
             return;
         }
         auto list = std::make_shared<swpc::AlertList>(swpc::ParseAlerts(Body(r)));
         if (!list->ok) {
-            emit status(QString::fromStdString("Alerts: " + Failure("Alerts", r, list->error)));
+            failed.failure = Failure("Alerts", r, list->error);
+            emit status(QString::fromStdString("Alerts: " + failed.failure));
             done(failed);
             return;
         }
@@ -189,12 +191,27 @@ void SpaceWeatherSource::FetchServerAlert(std::function<void(const AlertMessage&
     client_.Fetch(kAlertPath, [done](const FetchResult& r) {
         AlertMessage m;
         switch (r.outcome) {
-            case FetchResult::Outcome::ProbeRejected: m.code = kAlertNoInternet; break;
+            case FetchResult::Outcome::ProbeRejected:
+                m.code = kAlertNoInternet;
+                m.failure = DownloadFailureText("the data server", DownloadFailure::ErrorAnswer, r.probeStatus);
+                break;
             case FetchResult::Outcome::Ok:
                 m = ParseAlertMessage(std::string_view(r.body.constData(), r.body.size()));
+                if (m.code != kAlertOk) m.failure = DownloadFailureText("the data server", DownloadFailure::Damaged);
                 break;
-            default: m.code = kAlertFailed; break;
+            case FetchResult::Outcome::NoConnection:
+                m.code = kAlertFailed;
+                m.failure = DownloadFailureText("the data server", DownloadFailure::NotReachable);
+                break;
+            default:
+                m.code = kAlertFailed;
+                if (r.status == 0) m.failure = DownloadFailureText("the data server", DownloadFailure::NotReachable);
+                else if (r.status >= 400)
+                    m.failure = DownloadFailureText("the data server", DownloadFailure::ErrorAnswer, r.status);
+                else m.failure = DownloadFailureText("the data server", DownloadFailure::Damaged);
+                break;
         }
+        if (!m.failure.empty()) LogLine("download", "Alerts: " + r.error);
         done(m);
     });
 }

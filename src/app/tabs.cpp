@@ -10,6 +10,7 @@
 #include "satellites/rockets.h"
 
 #include <QCheckBox>
+#include <QIcon>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDial>
@@ -451,6 +452,27 @@ void SettingsTab::BindSources(HostConfig& hosts, const QString& hostFile) {
         }
         emit sourcesChanged();
     });
+}
+
+QIcon SettingsTab::Icon() {
+    // A small gear, drawn so the tab needs no image file.
+    QPixmap pm(64, 64);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.translate(32, 32);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(90, 90, 96));
+    for (int k = 0; k < 8; ++k) {
+        p.save();
+        p.rotate(k * 45.0);
+        p.drawRoundedRect(QRectF(-6, -30, 12, 16), 2, 2);
+        p.restore();
+    }
+    p.drawEllipse(QPointF(0, 0), 20, 20);
+    p.setBrush(Qt::white);
+    p.drawEllipse(QPointF(0, 0), 8, 8);
+    return QIcon(pm);
 }
 
 void SettingsTab::ShowFirstPage() { pages_->setCurrentIndex(0); }

@@ -2,6 +2,7 @@
 // The six tabs of the main window. Each tab owns its controls; the main
 // window composes them and owns the shared state.
 
+#include <QIcon>
 #include <QImage>
 #include <QWidget>
 
@@ -203,6 +204,8 @@ public:
     QTimeEdit* timeEdit() const { return timeEdit_; }
 
     void ShowFirstPage();
+    // The tab's icon: a small gear, drawn so the tab needs no image file.
+    static QIcon Icon();
     // A message of five ticks on the first page ("Settings saved (#20)").
     void ShowMessage(const QString& text);
     // A message of five ticks on the "Advanced" page.

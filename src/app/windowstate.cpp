@@ -1,5 +1,8 @@
 #include "app/windowstate.h"
 
+#include <QGuiApplication>
+#include <QScreen>
+
 #include <algorithm>
 #include <cmath>
 
@@ -77,6 +80,18 @@ WindowBounds ChooseWindowBounds(const WindowBounds& saved, bool firstStart, cons
         for (const WindowBounds& s : screens)
             if (FitsOnScreen(saved, s)) return saved;
     return FirstStartBounds(screens.front());
+}
+
+std::vector<WindowBounds> AvailableScreens() {
+    std::vector<WindowBounds> screens;
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        const QRect a = screen->availableGeometry();
+        const WindowBounds b{a.top(), a.left(), a.width(), a.height()};
+        if (screen == primary) screens.insert(screens.begin(), b);
+        else screens.push_back(b);
+    }
+    return screens;
 }
 
 }  // namespace velmora

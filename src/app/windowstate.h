@@ -52,6 +52,8 @@ bool FitsOnScreen(const WindowBounds& window, const WindowBounds& screen);
 // Where the window opens: the saved bounds when they still fit one of the
 // screens (available areas, primary first), else the first-start bounds on
 // the primary screen. A first start always gets the first-start bounds.
+// The available areas of the desktop's screens, the primary first.
+std::vector<WindowBounds> AvailableScreens();
 WindowBounds ChooseWindowBounds(const WindowBounds& saved, bool firstStart, const std::vector<WindowBounds>& screens);
 
 }  // namespace velmora

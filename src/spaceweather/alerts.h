@@ -18,6 +18,7 @@ struct AlertMessage {
     std::string summary;
     TDateTime expiry = 0;  // expiry of the notice (UT)
     std::string notice;
+    std::string failure;   // when not ok: what happened, in plain words
 };
 
 // Five lines: number, issue time, summary, expiry time, notice. Fewer than

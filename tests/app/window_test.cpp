@@ -312,23 +312,40 @@ TEST_F(WindowTest, AlertBannerAndReplay) {
     EXPECT_TRUE(banner->Running());
 }
 
-TEST_F(WindowTest, AlertFailureDisablesTheButton) {
-    test::HttpServer server;
-    server.serveIndex();
-    server.setBody("/Quicklooks/Orbelin/Message.txt", "642\n14.12.2026 10:00:00\nsummary\n14.12.2026 12:00:00\n");
-    WriteHosts(dataDir.path(), server.baseUrl());
-    MainWindow w;
-    w.show();
-    Pump(100);
-    w.Timer().stop();
-    Ticks(w, 1);
-    w.Image45Click();
-    QElapsedTimer t;
-    t.start();
-    while (w.findChild<QLabel*>("Text1")->text() != "No Internet" && t.elapsed() < 5000) Pump(20);
-    EXPECT_EQ(w.findChild<QLabel*>("Text1")->text(), "No Internet");
-    EXPECT_FALSE(w.findChild<QToolButton*>("Image45")->isVisible());
-    EXPECT_TRUE(w.findChild<QLabel*>("Image43")->isVisible());
+// A failed alert download says what happened in plain words (never a bare
+// "No Internet" when the server answered) and takes the button away.
+TEST_F(WindowTest, AlertFailureSaysWhatHappenedAndDisablesTheButton) {
+    struct Case {
+        const char* name;
+        bool serveFile;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"damaged file", true, "Alerts: The file the data server sent was damaged"},
+        {"no such file", false, "Alerts: The data server answered with an error (HTTP 404)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        qputenv("VELMORA_DATA_FOLDER", dir.path().toLocal8Bit());
+        test::HttpServer server;
+        server.serveIndex();
+        if (c.serveFile)
+            server.setBody("/Quicklooks/Orbelin/Message.txt", "642\n14.12.2026 10:00:00\nsummary\n14.12.2026 12:00:00\n");
+        WriteHosts(dir.path(), server.baseUrl());
+        MainWindow w;
+        w.show();
+        Pump(100);
+        w.Timer().stop();
+        Ticks(w, 1);
+        QTest::mouseClick(w.findChild<QToolButton*>("Image45"), Qt::LeftButton);
+        QElapsedTimer t;
+        t.start();
+        while (w.findChild<QLabel*>("Text1")->text() != c.expected && t.elapsed() < 5000) Pump(20);
+        EXPECT_EQ(w.findChild<QLabel*>("Text1")->text().toStdString(), c.expected.toStdString());
+        EXPECT_FALSE(w.findChild<QToolButton*>("Image45")->isVisible());
+        EXPECT_TRUE(w.findChild<QLabel*>("Image43")->isVisible());
+    }
 }
 
 // --- settings folder, stations and ovals in the window ----------------------

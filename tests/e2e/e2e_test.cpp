@@ -404,7 +404,8 @@ TEST(EndToEnd, OfflineStartUsesTheSavedCopies) {
     std::map<QString, QImage> shots{{"GLOBE", globe}};
     if (PointerInputAvailable()) {
         ASSERT_TRUE(ClickAlertButton(*win));
-        EXPECT_TRUE(run.waitFor("globe-status", "No Internet", kMessageWaitMs));
+        EXPECT_TRUE(run.waitFor("globe-status", "Alerts: The data server not reachable", kMessageWaitMs))
+            << run.texts("globe-status").join(" / ").toStdString();
         const std::pair<int, const char*> tour[] = {{-1, "0 Settings"}, {2, "2 SKY"}, {1, "3 SUN"}, {1, "5 ?"},
                                                     {-3, "1 GLOBE"}};
         int from = 0;
@@ -457,19 +458,20 @@ TEST(EndToEnd, DownloadFaultsLeaveTheSavedCopiesAlone) {
         Route file;      // body replaced per file when empty
         bool garbage;
         const char* forecastMessage;
+        const char* alertStatus;  // what "!" says, in plain words
     };
     const Route ok{200, "<html>ok</html>"};
     const Route slow{200, {}, 3000};  // the client gives up after 800 ms
     const Fault faults[] = {
-        {"probe-404", Route{404, "not found"}, false, {}, false, "The data server answered with an error (HTTP 404)"},
-        {"probe-500", Route{500, "error"}, false, {}, false, "The data server answered with an error (HTTP 500)"},
-        {"probe-slow", Route{200, "<html>ok</html>", 3000}, false, {}, false, "No connection to forecast server"},
-        {"file-404", ok, true, Route{404, "not found"}, false, "Invalid 3-day"},
-        {"file-500", ok, true, Route{500, "error"}, false, "Invalid 3-day"},
-        {"file-cut-short", ok, true, Route{200, {}, 0, true}, false, "Invalid 3-day"},
-        {"file-garbage", ok, true, Route{200, {}}, true, "Invalid 3-day"},
-        {"file-slow", ok, true, slow, false, "Invalid 3-day"},
-        {"file-dropped", ok, true, Route{200, {}, 0, false, true}, false, "Invalid 3-day"},
+        {"probe-404", Route{404, "not found"}, false, {}, false, "The data server answered with an error (HTTP 404)", "Alerts: The data server answered with an error (HTTP 404)"},
+        {"probe-500", Route{500, "error"}, false, {}, false, "The data server answered with an error (HTTP 500)", "Alerts: The data server answered with an error (HTTP 500)"},
+        {"probe-slow", Route{200, "<html>ok</html>", 3000}, false, {}, false, "No connection to forecast server", "Alerts: The data server not reachable"},
+        {"file-404", ok, true, Route{404, "not found"}, false, "The data server answered with an error (HTTP 404)", "Alerts: The data server answered with an error (HTTP 404)"},
+        {"file-500", ok, true, Route{500, "error"}, false, "The data server answered with an error (HTTP 500)", "Alerts: The data server answered with an error (HTTP 500)"},
+        {"file-cut-short", ok, true, Route{200, {}, 0, true}, false, "Invalid 3-day", "Alerts: The file the data server sent was damaged"},
+        {"file-garbage", ok, true, Route{200, {}}, true, "Invalid 3-day", "Alerts: The file the data server sent was damaged"},
+        {"file-slow", ok, true, slow, false, "Invalid 3-day", "Alerts: The data server not reachable"},
+        {"file-dropped", ok, true, Route{200, {}, 0, false, true}, false, "Invalid 3-day", "Alerts: The data server not reachable"},
     };
     const bool pointer = PointerInputAvailable();
     EXPECT_TRUE(pointer) << "no X test extension: the alert path is not exercised";
@@ -539,7 +541,7 @@ TEST(EndToEnd, DownloadFaultsLeaveTheSavedCopiesAlone) {
             ASSERT_TRUE(s.run->waitForTick(2, kTickWaitMs)) << s.run->errorOutput().toStdString();
             if (!pointer) continue;
             ASSERT_TRUE(ClickAlertButton(*s.win));
-            EXPECT_TRUE(s.run->waitFor("globe-status", "No Internet", kMessageWaitMs))
+            EXPECT_TRUE(s.run->waitFor("globe-status", s.fault->alertStatus, kMessageWaitMs))
                 << s.run->texts("globe-status").join(" / ").toStdString();
         }
         for (Scenario& s : batch) {

@@ -1,0 +1,78 @@
+#include "app/stationfeature.h"
+
+#include <QLabel>
+
+#include "app/appcore.h"
+#include "app/stationeditor.h"
+#include "app/tabs.h"
+#include "globe/globeview.h"
+#include "net/hostconfig.h"
+#include "ovals/geomagnetic.h"
+#include "sites/settingsfiles.h"
+
+namespace velmora {
+
+void StationFeature::Attach() {
+    editor_ = new StationEditor(stations_);
+    tabs_.settings->setStationEditor(editor_);
+    connect(editor_, &StationEditor::stationApplied, this, &StationFeature::ApplyStation);
+    connect(editor_, &StationEditor::messageChanged, tabs_.settings, &SettingsTab::ShowMessage);
+    connect(editor_, &StationEditor::saveRequested, this, &StationFeature::saveRequested);
+    // The globe reports the view location.
+    GlobeView* gv = tabs_.globe->globeView();
+    gv->SetHosts(services_.hosts->encyclopedia, services_.hosts->reverseGeocoding);
+    connect(gv, &GlobeView::viewLocationChanged, this, [this, gv](const QString& text) {
+        core_.SetObserver(gv->ObserverLatitude(), gv->ObserverLongitude());
+        for (ViewTab* v : tabs_.Views()) {
+            v->stationText()->setText(text);
+            v->relayout();
+        }
+    });
+    connect(gv, &GlobeView::statusTextChanged, this, [this](const QString& text) {
+        tabs_.globe->statusText()->setText(text);
+        tabs_.globe->relayout();
+    });
+    // Double click on the view marker: the first station ("My Location")
+    // takes the view location and becomes the current station.
+    connect(gv, &GlobeView::firstStationRequested, this, [this, gv] {
+        if (stations_.empty()) return;
+        stations_.front().latitude = gv->ObserverLatitude();
+        stations_.front().Longitude = gv->ObserverLongitude();
+        editor_->SelectItem(0);
+    });
+}
+
+void StationFeature::LoadSettings(const Settings&) {}
+
+void StationFeature::StoreSettings(Settings& s) const { s.StationIndex = editor_->CurrentIndex(); }
+
+void StationFeature::SelectStation(int index) {
+    editor_->SelectItem(index);
+    editor_->ComboSiteBoxChange(nullptr);
+}
+
+void StationFeature::ReapplyCurrent() { editor_->ComboSiteBoxChange(nullptr); }
+
+void StationFeature::MovePoles(const MagneticPoles& poles, bool reapply) {
+    RewritePoleStations(stations_, poles);
+    if (reapply && editor_) ReapplyCurrent();
+}
+
+void StationFeature::ApplyStation(const Station_rec& st, bool flyHome) {
+    core_.SetStation(st);
+    // Flying home makes the station the observer of every sky and time
+    // computation; the globe animates the flight once it exists.
+    GlobeView* gv = tabs_.globe->globeView();
+    gv->SetStation(QString::fromStdString(st.Name), st.latitude, st.Longitude, static_cast<double>(st.ViewAltitude));
+    gv->SetObserver(st.latitude, st.Longitude);
+    const QString name = QString::fromStdString(st.Name);
+    for (ViewTab* v : tabs_.Views()) {
+        v->stationText()->setText(name);
+        v->stationText()->show();
+        v->relayout();
+    }
+    if (flyHome) core_.RequestHeavyRefresh();
+    if (flyHome && core_.Clock().StartupState >= 1) gv->GotoButtonClick();
+}
+
+}  // namespace velmora

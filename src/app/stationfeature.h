@@ -1,0 +1,47 @@
+#pragma once
+// The stations: the list from the station file, the station editor at the
+// top of the settings page, applying a station (the core's station and
+// observer, the globe's marker and flight home, the station texts), the
+// view location the globe reports, and the pole stations that follow the
+// magnetic epoch.
+
+#include "app/feature.h"
+#include "sites/stations.h"
+
+namespace velmora {
+
+class StationEditor;
+struct MagneticPoles;
+
+class StationFeature : public Feature {
+    Q_OBJECT
+public:
+    using Feature::Feature;
+    void Attach() override;
+    void LoadSettings(const Settings& s) override;
+    void StoreSettings(Settings& s) const override;
+
+    // The list read from the station file (before LoadSettings).
+    void SetStations(TStation stations) { stations_ = std::move(stations); }
+    TStation& Stations() { return stations_; }
+    const TStation& Stations() const { return stations_; }
+    StationEditor& Editor() { return *editor_; }
+    // Makes station `index` the current one, as the station chooser does.
+    void SelectStation(int index);
+    // Applies the current station again (its values changed).
+    void ReapplyCurrent();
+    // The pole stations follow the magnetic epoch (`reapply`: the current
+    // station's boxes show the new pole when it is one).
+    void MovePoles(const MagneticPoles& poles, bool reapply);
+
+signals:
+    void saveRequested();
+
+private:
+    void ApplyStation(const Station_rec& st, bool flyHome);
+
+    TStation stations_;
+    StationEditor* editor_ = nullptr;
+};
+
+}  // namespace velmora
