@@ -68,11 +68,7 @@ void AppCore::StopChoosingTime() {
 }
 
 void AppCore::BackToNow() {
-    ClockState& s = engine_.State();
-    s.TimeMode = TimeMode::RealTime;
-    s.TimeChosen = false;
-    s.ManualOverride = false;
-    emit timeChanged();
+    LeaveChosenTime();
     emit kpChanged();
     engine_.RequestHeavyRefresh();
 }
