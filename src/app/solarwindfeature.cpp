@@ -286,6 +286,7 @@ void SolarWindFeature::ShowLine() {
             caption += QString(" · hemispheric power %1 %2 GW").arg(south ? "south" : "north").arg(std::lround(gw));
     }
     if (!text.isEmpty()) caption += " · " + text;
+    else if (store_.empty()) caption += ": no data yet";
     panel_->SetCaption(caption);
 }
 
