@@ -1,5 +1,8 @@
 #include "app/appcore.h"
 
+#include <QLocale>
+#include <cstdlib>
+
 #include "app/qtdatetime.h"
 #include "astro/timescales.h"
 #include "common/kprange.h"
@@ -133,6 +136,29 @@ void AppCore::SetOvalModel(OvalModel m) {
     model_ = m;
     emit ovalModelChanged();
     engine_.RequestHeavyRefresh();
+}
+
+int AppCore::ClockOffsetSeconds(TDateTime t) const {
+    return localTime_ ? ToQDateTime(t).toLocalTime().offsetFromUtc() : 0;
+}
+
+QString AppCore::ClockText(TDateTime t) const {
+    const DateTimeParts p = DecodeDateTime(t + ClockOffsetSeconds(t) / 86400.0 + 0.5 / 86400.0);
+    return QString("%1:%2").arg(p.hour, 2, 10, QChar('0')).arg(p.minute, 2, 10, QChar('0'));
+}
+
+QString AppCore::DayClockText(TDateTime t) const {
+    const QDateTime shifted = ToQDateTime(t + ClockOffsetSeconds(t) / 86400.0 + 0.5 / 86400.0);
+    return QLocale::c().toString(shifted, "ddd HH:mm");
+}
+
+QString AppCore::ZoneText(TDateTime t) const {
+    if (!localTime_) return "UT";
+    const QDateTime local = ToQDateTime(t).toLocalTime();
+    const QString zone = local.timeZoneAbbreviation();
+    if (local.offsetFromUtc() == 0 && (zone.isEmpty() || zone.startsWith("UTC") || zone == "GMT")) return "UT";
+    return zone.isEmpty() ? QString("UTC%1%2").arg(local.offsetFromUtc() < 0 ? "-" : "+").arg(std::abs(local.offsetFromUtc()) / 3600)
+                          : zone;
 }
 
 void AppCore::SetLocalTime(bool on) {

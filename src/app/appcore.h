@@ -120,8 +120,21 @@ public:
     // --- options -----------------------------------------------------------
     OvalModel Model() const { return model_; }
     void SetOvalModel(OvalModel m);
+    // Times a person reads are in the computer's local time unless UT is
+    // chosen (LocalTime() false).
     bool LocalTime() const { return localTime_; }
     void SetLocalTime(bool on);
+    // An instant as a person reads it: "17:00" on the chosen clock.
+    QString ClockText(TDateTime t) const;
+    // The clock's name for that instant: "CET", "CEST" ..., or "UT" (also
+    // when the computer's zone is UT itself).
+    QString ZoneText(TDateTime t) const;
+    // "17:00 CET" / "17:00 UT".
+    QString ClockWithZone(TDateTime t) const { return ClockText(t) + " " + ZoneText(t); }
+    // "Wed 21:00" on the chosen clock, without the zone.
+    QString DayClockText(TDateTime t) const;
+    // Seconds the chosen clock is ahead of UT at that instant (0 for UT).
+    int ClockOffsetSeconds(TDateTime t) const;
 
     // Handlers anywhere ask for a heavy refresh on the next tick this way.
     void RequestHeavyRefresh() { engine_.RequestHeavyRefresh(); }
@@ -147,7 +160,7 @@ private:
     ObserverState observer_;
     Selection selection_;
     OvalModel model_ = OvalModel::Starkov;
-    bool localTime_ = false;
+    bool localTime_ = true;
 };
 
 }  // namespace velmora

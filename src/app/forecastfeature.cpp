@@ -47,8 +47,11 @@ void ForecastFeature::Attach() {
         Make3DayKpPlot();
         core_.BackToNow();
         emit forecastReady();
+        FetchAlertsQuietly();
     });
     connect(controller_, &ForecastController::applied, this, [this](bool success) {
+        // The alerts come with the forecast, whether or not it arrived.
+        FetchAlertsQuietly();
         if (!success) return;
         tabs_.tabs->setTabEnabled(kTabForecast, true);
         Make3DayKpPlot();
@@ -85,7 +88,24 @@ void ForecastFeature::LoadSettings(const Settings& s) {
     kp.KpPlus6 = s.KpPlus6;
     kp.ForecastTime = s.ForecastTime;
     ReadForecastFile((DataFolder() + "/VLMRFCST.txt").toStdString(), kp.Forecast);
-    core_.SetKp(s.Kp, KpSource::Saved);
+    // The saved Kp is the one of the moment the settings were saved. What
+    // holds now is what the saved forecast says for now; when that forecast
+    // does not reach now, the saved value (a storm of last night, say) is
+    // history and the quiet default stands until a forecast comes.
+    KpState probe = kp;
+    if (GetCurrentKp3Day(probe, core_.Now())) {
+        kp.KpNow = probe.KpNow;
+        kp.KpPlus3 = probe.KpPlus3;
+        kp.KpPlus6 = probe.KpPlus6;
+        kp.CurrentSlot = probe.CurrentSlot;
+        core_.SetKp(probe.Kp, KpSource::Saved);
+    } else {
+        const Settings quiet = DefaultSettings();
+        kp.KpNow = quiet.KpNow;
+        kp.KpPlus3 = quiet.KpPlus3;
+        kp.KpPlus6 = quiet.KpPlus6;
+        core_.SetKp(quiet.Kp, KpSource::Saved);
+    }
 }
 
 void ForecastFeature::StoreSettings(Settings& s) const {
@@ -132,18 +152,43 @@ void ForecastFeature::KpIndexChange() {
     g->gauge()->setKp(kp);
     tabs_.sky->gauge()->setKp(kp);
     QLabel* storm = g->stormText();
-    storm->setText(kp >= 5 ? QString::fromStdString(StormLevelText(kp)).trimmed() : QString());
+    storm->setText(kp >= 5 && KpKnown() ? QString::fromStdString(StormLevelText(kp)).trimmed() : QString());
     storm->setVisible(!storm->text().isEmpty() && !g->banner()->Running());
     UpdateKpTexts();
 }
 
+bool ForecastFeature::KpKnown() const {
+    if (core_.Clock().ManualOverride || core_.Kp().ForecastValid) return true;
+    KpState probe = core_.Kp();
+    return GetCurrentKp3Day(probe, core_.Now());
+}
+
+void ForecastFeature::FetchAlertsQuietly() {
+    const TDateTime now = core_.Now();
+    if (alertsAsked_ > 0 && (now - alertsAsked_) * 86400.0 < 3500) return;
+    alertsAsked_ = now;
+    spaceWeather_->FetchAlert([this](const AlertMessage& m) {
+        if (m.code != kAlertOk) {
+            LogLine("download", "alerts: " + QString::fromStdString(m.failure));
+            return;
+        }
+        ApplyAlert(alerts_, m, core_.Now());
+        emit alertsChanged();
+    });
+}
+
 void ForecastFeature::UpdateKpTexts() {
     const KpState& kp = core_.Kp();
-    const QString kpText = "Kp = " + QString::fromStdString(AppFormat::Fixed(kp.Kp, 2));
+    const bool known = KpKnown();
+    const QString kpText =
+        known ? "Kp = " + QString::fromStdString(AppFormat::Fixed(kp.Kp, 2)) : QString("Kp: no forecast yet");
+    tabs_.globe->gauge()->setKnown(known);
+    tabs_.sky->gauge()->setKnown(known);
     // A Kp set by hand is no forecast's: no age goes with it.
     const TDateTime now = core_.Now();
     const bool byHand = core_.Clock().ManualOverride;
-    const QString age = byHand ? QString() : QString::fromStdString(ForecastAgeText(now, kp.ForecastTime));
+    const QString age =
+        byHand || !known ? QString() : QString::fromStdString(ForecastAgeText(now, kp.ForecastTime));
     const bool stale = ForecastAgeSeconds(now, kp.ForecastTime) > kStaleForecastSeconds;
     for (ViewTab* v : tabs_.Views()) {
         v->kpText()->setText(kpText);

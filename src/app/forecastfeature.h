@@ -27,6 +27,12 @@ public:
     ForecastController& Controller() { return *controller_; }
     SpaceWeatherSource& SpaceWeather() { return *spaceWeather_; }
     const AlertState& Alerts() const { return alerts_; }
+    // Whether a Kp for now is known: a live or saved forecast covers now,
+    // or Kp was set by hand. Until then no Kp is shown as current.
+    bool KpKnown() const;
+    // The newest alerts, fetched without showing the ticker (at the first
+    // forecast, then hourly).
+    void FetchAlertsQuietly();
 
     // The gauges, the storm text and the Kp texts for the core's Kp.
     void KpIndexChange();
@@ -49,12 +55,15 @@ signals:
     void forecastReady();
     // A refresh of the forecast began.
     void refreshStarted();
+    // The alerts were fetched again (the notice in force may have changed).
+    void alertsChanged();
 
 private:
     ForecastController* controller_ = nullptr;
     SpaceWeatherSource* spaceWeather_ = nullptr;
     AlertState alerts_;
     bool alertsDisabled_ = false;
+    TDateTime alertsAsked_ = 0;  // when the quiet fetch last went out
 };
 
 }  // namespace velmora

@@ -25,7 +25,23 @@ void KpGaugeWidget::setKp(long double kp) {
 void KpGaugeWidget::paintEvent(QPaintEvent*) {
     QPainter p(this);
     const int side = std::min(width(), height());
+    if (!known_) p.setOpacity(0.35);
     p.drawImage(QRect(0, 0, side, side), MakeKpGauge(kp_, side * devicePixelRatioF()));
+    if (known_) return;
+    p.setOpacity(1);
+    QFont f = font();
+    f.setPixelSize(std::max(10, side / 8));
+    f.setBold(true);
+    p.setFont(f);
+    p.setPen(Qt::white);
+    p.drawText(QRect(0, 0, side, side), Qt::AlignCenter | Qt::TextWordWrap, "no forecast yet");
+}
+
+void KpGaugeWidget::setKnown(bool known) {
+    if (known == known_) return;
+    known_ = known;
+    setToolTip(known ? QString() : "No Kp forecast for now yet: drag the needle to try a Kp by hand");
+    update();
 }
 
 void KpGaugeWidget::pick(QMouseEvent* e, bool released) {

@@ -12,6 +12,10 @@ public:
     explicit KpGaugeWidget(const char* objectName, QWidget* parent = nullptr);
     void setKp(long double kp);
     long double kp() const { return kp_; }
+    // Without a forecast for now the gauge is drawn faded under the words
+    // "no forecast yet"; dragging still sets Kp by hand.
+    void setKnown(bool known);
+    bool known() const { return known_; }
 
 signals:
     // A Kp chosen with the pointer; `released` on button release.
@@ -26,6 +30,7 @@ protected:
 private:
     void pick(QMouseEvent* e, bool released);
     long double kp_ = 3.0L;
+    bool known_ = true;
 };
 
 }  // namespace velmora

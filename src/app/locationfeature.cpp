@@ -48,6 +48,13 @@ void LocationFeature::Attach() {
     });
     QVBoxLayout* adv = tabs_.settings->advancedGroups();
     adv->insertWidget(adv->count() - 1, new LocationSettings(*controller_));  // above the stretch
+    // The station chooser's "Use my location": the desktop service.
+    stations_.SetLocationAvailable(LocationController::DesktopPluginInstalled());
+    connect(&stations_, &StationFeature::myLocationRequested, this, [this] {
+        LocationChoice desktop;
+        desktop.Kind = LocationKind::Desktop;
+        controller_->Choose(desktop);
+    });
 }
 
 void LocationFeature::OnFirstTick() {

@@ -116,9 +116,11 @@ void MainWindow::CreateFeatures() {
     snapshots_ = &features_.Add<SnapshotFeature>(
         *core_, tabHost_, services_,
         SnapshotFeature::Stations{[this] { return static_cast<int>(stations_->Stations().size()); },
-                                  [this](int i) { stations_->SelectStation(i); }},
+                                  [this](int i) { stations_->SelectStation(i); },
+                                  [this] { return stations_->Editor().CurrentIndex(); }},
         [this] { sky_->ComputeSunMoonDay(); });
     solarWind_ = &features_.Add<SolarWindFeature>(*core_, tabHost_, services_, tonight_->Controller());
+    headline_ = &features_.Add<HeadlineFeature>(*core_, tabHost_, services_, tonight_->Controller(), *forecastFeature_);
     connect(tonight_, &TonightFeature::showForecastRequested, this, [this] {
         showNormal();
         raise();
@@ -321,6 +323,7 @@ void MainWindow::TabControl1Change(int index) {
 
 void MainWindow::ReadSettingsFolder() {
     SettingsFolderState st = ReadSettings(DataFolder().toStdString(), LoadBuiltInDefaults());
+    stations_->SetFirstStart(st.FirstStart);
     stations_->SetStations(std::move(st.Stations));
     links_->SetCameras(std::move(st.Cameras));
     init_ = st.Init.Values;
@@ -340,7 +343,7 @@ void MainWindow::ReadSettingsFolder() {
         const int tab = winState_.GetInt("tab", kTabGlobe);
         // The forecast tab waits for a forecast; it opens on the globe.
         tabs_->setCurrentIndex(tab >= 0 && tab < tabs_->count() && tab != kTabForecast ? tab : kTabGlobe);
-        core_->SetLocalTime(winState_.GetBool("localtime", false));
+        core_->SetLocalTime(winState_.GetBool("localtime", true));
     }
     stations_->Editor().ReloadFromList(init_.StationIndex);
     core_->Picked().Restore({init_.SelectedObjectKind, init_.SelectedStarHD, init_.SelectedBody, init_.SelectedSatellite});

@@ -13,6 +13,7 @@
 #include "app/appcore.h"
 #include "app/feature.h"
 #include "app/forecastfeature.h"
+#include "app/headlinefeature.h"
 #include "app/linksfeature.h"
 #include "app/locationfeature.h"
 #include "app/stationfeature.h"
@@ -98,6 +99,7 @@ public:
     SnapshotFeature& Snapshots() { return *snapshots_; }
     TimeFeature& Time() { return *time_; }
     SolarWindFeature& SolarWind() { return *solarWind_; }
+    HeadlineFeature& Headline() { return *headline_; }
     TonightController& Tonight() { return tonight_->Controller(); }
     TonightFeature& TonightFeat() { return *tonight_; }
     OvalsFeature& OvalsFeat() { return *ovals_; }
@@ -206,6 +208,7 @@ private:
     SnapshotFeature* snapshots_ = nullptr;
     TimeFeature* time_ = nullptr;
     SolarWindFeature* solarWind_ = nullptr;
+    HeadlineFeature* headline_ = nullptr;
     TonightFeature* tonight_ = nullptr;
     OvalsFeature* ovals_ = nullptr;
     SkyFeature* sky_ = nullptr;

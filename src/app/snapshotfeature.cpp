@@ -39,11 +39,22 @@ void SnapshotFeature::LoadSettings(const Settings& s) { autoStart_ = s.AutoSnaps
 
 void SnapshotFeature::Image24DblClick() {
     on_ = !on_;
-    tabs_.globe->snapshotButton()->setText(on_ ? "..." : ".");
+    QToolButton* button = tabs_.globe->snapshotButton();
+    button->setText(on_ ? "Stop snapshots" : "Snapshots");
+    button->setToolTip(on_ ? "Stop the snapshots and go back to your station and tab"
+                           : "Snapshots: photograph every view for every station, one picture every 15 s "
+                             "(for a kiosk or a web page); click again to stop");
     if (on_) {
+        stationBefore_ = stations_.current ? stations_.current() : -1;
+        tabBefore_ = tabs_.tabs->currentIndex();
         core_.Engine().State().SiteCounter = 0;
         core_.Engine().State().TabCounter = 0;
+        return;
     }
+    // The cycle never leaves the user on another station or tab.
+    if (stationBefore_ >= 0 && stationBefore_ < stations_.count()) stations_.select(stationBefore_);
+    if (tabBefore_ >= 0) tabs_.tabs->setCurrentIndex(tabBefore_);
+    stationBefore_ = tabBefore_ = -1;
 }
 
 void SnapshotFeature::OnTick(TDateTime) {

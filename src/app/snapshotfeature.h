@@ -22,6 +22,7 @@ public:
     struct Stations {
         std::function<int()> count;
         std::function<void(int index)> select;
+        std::function<int()> current;
     };
     SnapshotFeature(AppCore& core, const TabHost& tabs, const AppServices& services, Stations stations,
                     std::function<void()> refreshSunTab);
@@ -37,6 +38,9 @@ public:
     void ShowOverlayButtons();
 
 private:
+    // Where the user was when the cycle started; stopping it goes back.
+    int stationBefore_ = -1;
+    int tabBefore_ = -1;
     Stations stations_;
     std::function<void()> refreshSun_;
     bool on_ = false;

@@ -28,6 +28,9 @@ extern const char* const kKIndexCopyFileName;  // "VLMRKIDX.json"
 class SpaceWeatherSource : public QObject {
     Q_OBJECT
 public:
+    // When the public 3-day forecast in use was issued (UT; 0: not known,
+    // e.g. the data server's file carries no issue time).
+    TDateTime ForecastIssued() const { return haveThreeDay_ ? threeDay_.issued : 0; }
     using Clock = std::function<TDateTime()>;
     // Takes over the forecast controller's downloads while the public
     // sources are chosen. Keeps the K-index copy in `folder` (empty: the

@@ -51,7 +51,10 @@ StationEditor::StationEditor(TStation& stations, QWidget* parent)
     Image37 = MakeButton("Image37", QStringLiteral("\u2212"), tr("Delete station"), this);
     Image38 = MakeButton("Image38", QStringLiteral("+"), tr("Add station"), this);
     Image27 = MakeButton("Image27", tr("Save"), tr("Save settings"), this);
+    RenameButton = MakeButton("RenameStation", QStringLiteral("\u270E"),
+                              tr("Rename station (or double-click its name)"), this);
     header->addWidget(StationHeader, 1);
+    header->addWidget(RenameButton);
     header->addWidget(Image37);
     header->addWidget(Image38);
     header->addWidget(Image27);
@@ -87,7 +90,10 @@ StationEditor::StationEditor(TStation& stations, QWidget* parent)
             [this](int) { ComboSiteBoxChange(ComboBoxSite); });
     connect(Image37, &QToolButton::clicked, this, [this] { DeleteSiteClick(); });
     connect(Image38, &QToolButton::clicked, this, [this] { AddSiteClick(); });
-    connect(Image27, &QToolButton::clicked, this, [this] { emit saveRequested(); });
+    connect(Image27, &QToolButton::clicked, this, [this] {
+        if (CommitEdits()) emit saveRequested();
+    });
+    connect(RenameButton, &QToolButton::clicked, this, [this] { ComboBoxSiteDblClick(); });
     connect(NumberBox1, &QLineEdit::returnPressed, this, [this] { NumberBox1KeyDown(Qt::Key_Return); });
     connect(NumberBox2, &QLineEdit::returnPressed, this, [this] { NumberBox2KeyDown(Qt::Key_Return); });
     connect(NumberBox3, &QLineEdit::returnPressed, this, [this] { NumberBox3KeyDown(Qt::Key_Return); });
@@ -160,12 +166,17 @@ void StationEditor::SelectItem(int itemIndex) {
 
 void StationEditor::ComboSiteBoxChange(QObject* sender) {
     if (Edit10->isVisible()) return;
+    ApplyCurrent(sender == ComboBoxSite);
+}
+
+void StationEditor::ApplyCurrent(bool flyHome) {
     const int index = ComboBoxSite->currentIndex();
     if (index < 0) return;
     const bool readOnly = IsProtectedStation(index);
     NumberBox1->setReadOnly(readOnly);
     NumberBox2->setReadOnly(readOnly);
     NumberBox3->setReadOnly(readOnly);
+    RenameButton->setEnabled(!readOnly);
     const Station_rec* node = nullptr;
     for (const Station_rec& s : stations_)
         if (s.Index == index + 1) node = &s;
@@ -178,7 +189,7 @@ void StationEditor::ComboSiteBoxChange(QObject* sender) {
     NumberBox2->setText(Q(AppFormat::Fixed(node->Longitude, 5)));
     NumberBox3->setText(Q(AppFormat::Fixed(node->Altitude, 1)));
     const Station_rec applied = *node;
-    emit stationApplied(applied, sender == ComboBoxSite);
+    emit stationApplied(applied, flyHome);
 }
 
 void StationEditor::ComboBoxSiteDblClick() {
@@ -210,9 +221,51 @@ void StationEditor::Edit10KeyDown(int key) {
         return;
     }
     if (key != Qt::Key_Return && key != Qt::Key_Enter) return;
-    UpdateSiteNames();
-    ModifySiteClick(Edit10);
-    CloseNameEditor();
+    CommitEdits();
+}
+
+bool StationEditor::CommitEdits() {
+    const int index = ComboBoxSite->currentIndex();
+    if (index < 0 || index >= static_cast<int>(stations_.size())) return true;
+    bool renamed = false;
+    if (Edit10->isVisible()) {
+        UpdateSiteNames();
+        CloseNameEditor();
+        const StationEdit r = ModifyStation(stations_, index, StationField::Name, Fields());
+        if (!r.Changed) {
+            // A rejected name does not stay in the drop-down.
+            const QSignalBlocker block(ComboBoxSite);
+            ComboBoxSite->setItemText(index, Q(stations_[index].Name));
+            ShowMessage(r.Message);
+            return false;
+        }
+        renamed = true;
+    }
+    // Boxes whose text is not what the station holds were typed into and
+    // not yet taken; a box is taken with Return or with Save.
+    const Station_rec& s = stations_[index];
+    struct Box {
+        QLineEdit* edit;
+        StationField field;
+        std::string stored;
+    };
+    const Box boxes[] = {{NumberBox1, StationField::Latitude, AppFormat::Fixed(s.latitude, 5)},
+                         {NumberBox2, StationField::Longitude, AppFormat::Fixed(s.Longitude, 5)},
+                         {NumberBox3, StationField::Altitude, AppFormat::Fixed(s.Altitude, 1)}};
+    const Station_rec before = s;
+    for (const Box& b : boxes) {
+        if (b.edit->text().trimmed().toStdString() == b.stored) continue;
+        const StationEdit r = ModifyStation(stations_, index, b.field, Fields());
+        if (!r.Changed) {
+            ShowMessage(r.Message);
+            return false;
+        }
+    }
+    const Station_rec& after = stations_[index];
+    const bool moved = after.latitude != before.latitude || after.Longitude != before.Longitude ||
+                       after.Altitude != before.Altitude;
+    if (moved || renamed) ApplyCurrent(moved);
+    return true;
 }
 
 void StationEditor::UpdateSiteNames() {
@@ -236,30 +289,24 @@ void StationEditor::NumberBox3KeyDown(int key) {
 }
 
 void StationEditor::ModifySiteClick(QObject* sender) {
-    const int index = ComboBoxSite->currentIndex();
-    if (index < 0) return;
-    StationField field;
-    if (sender == Edit10) field = StationField::Name;
-    else if (sender == NumberBox1) field = StationField::Latitude;
-    else if (sender == NumberBox2) field = StationField::Longitude;
-    else if (sender == NumberBox3) field = StationField::Altitude;
-    else return;
-    const StationEdit r = ModifyStation(stations_, index, field, Fields());
-    if (!r.Changed && field == StationField::Name && index < static_cast<int>(stations_.size())) {
-        // A rejected name does not stay in the drop-down.
-        const QSignalBlocker block(ComboBoxSite);
-        ComboBoxSite->setItemText(index, Q(stations_[index].Name));
-    }
-    ShowMessage(r.Message);
+    if (sender != Edit10 && sender != NumberBox1 && sender != NumberBox2 && sender != NumberBox3) return;
+    // Return in one box takes every box: the station is applied once, with
+    // all that was typed.
+    CommitEdits();
 }
 
 void StationEditor::AddSiteClick() {
-    const StationEdit r = AddStation(stations_, Fields());
+    // A new station starts at the coordinates in the boxes under a name of
+    // its own, with the name editor open so that typing names it.
+    StationFields fields = Fields();
+    fields.Name = UniqueStationName(stations_, tr("New station").toStdString());
+    const StationEdit r = AddStation(stations_, fields);
     if (r.Changed) {
         RebuildSiteItems();
         SelectItem(r.SelectIndex);
     }
     ShowMessage(r.Message);
+    if (r.Changed) ComboBoxSiteDblClick();
 }
 
 void StationEditor::DeleteSiteClick() {

@@ -44,6 +44,11 @@ public:
     void ModifySiteClick(QObject* sender);
     void UpdateSiteNames();
     void RebuildSiteItems();
+    // Takes what is typed but not yet stored (an open name editor, boxes
+    // whose text differs from the station) into the list and applies the
+    // station when it changed. False, with the reason on the message line,
+    // when an edit is refused; nothing is applied then.
+    bool CommitEdits();
 
     QComboBox* ComboBoxSite = nullptr;
     QLineEdit* Edit10 = nullptr;      // inline name editor, hidden
@@ -53,6 +58,7 @@ public:
     QToolButton* Image37 = nullptr;   // delete
     QToolButton* Image38 = nullptr;   // add
     QToolButton* Image27 = nullptr;   // save
+    QToolButton* RenameButton = nullptr;
     QLabel* StationHeader = nullptr;  // "Station"
     QLabel* NameLabel = nullptr;      // "Name"
 
@@ -74,6 +80,7 @@ private:
     StationFields Fields() const;
     void ShowMessage(const std::string& text);
     void CloseNameEditor();
+    void ApplyCurrent(bool flyHome);
 
     TStation& stations_;
 };

@@ -1,5 +1,6 @@
 #include "app/stationfeature.h"
 
+#include <QEvent>
 #include <QLabel>
 
 #include "app/appcore.h"
@@ -28,6 +29,14 @@ void StationFeature::Attach() {
             v->relayout();
         }
     });
+    // The station name opens the chooser.
+    for (ViewTab* v : tabs_.Views()) {
+        QLabel* name = v->stationText();
+        name->setAttribute(Qt::WA_TransparentForMouseEvents, false);
+        name->setCursor(Qt::PointingHandCursor);
+        name->setToolTip("Click to choose another station");
+        name->installEventFilter(this);
+    }
     connect(gv, &GlobeView::statusTextChanged, this, [this](const QString& text) {
         tabs_.globe->statusText()->setText(text);
         tabs_.globe->relayout();
@@ -43,6 +52,49 @@ void StationFeature::Attach() {
 }
 
 void StationFeature::LoadSettings(const Settings&) {}
+
+void StationFeature::OnFirstTick() {
+    if (firstStart_) OpenChooser();
+}
+
+bool StationFeature::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonRelease)
+        for (ViewTab* v : tabs_.Views())
+            if (watched == v->stationText()) {
+                OpenChooser();
+                return true;
+            }
+    return Feature::eventFilter(watched, event);
+}
+
+void StationFeature::OpenChooser() {
+    if (chooser_) {
+        chooser_->raise();
+        chooser_->activateWindow();
+        return;
+    }
+    int preselect = StationForSystemZone(stations_);
+    if (preselect < 0) preselect = editor_->CurrentIndex();
+    chooser_ = new StationChooser(stations_, preselect, locationAvailable_, tabs_.tabs->window());
+    chooser_->setAttribute(Qt::WA_DeleteOnClose);
+    // Over the window, not in its way: the window keeps working.
+    chooser_->setModal(false);
+    connect(chooser_, &StationChooser::stationChosen, this, [this](int index) {
+        SelectStation(index);
+        emit saveRequested();
+    });
+    connect(chooser_, &StationChooser::coordinatesChosen, this, [this](double lat, double lon) {
+        SetMyLocation(stations_, lat, lon);
+        SelectStation(0);
+        emit saveRequested();
+    });
+    connect(chooser_, &StationChooser::myLocationChosen, this, [this] {
+        SelectStation(0);
+        emit myLocationRequested();
+    });
+    chooser_->show();
+    chooser_->raise();
+}
 
 void StationFeature::StoreSettings(Settings& s) const { s.StationIndex = editor_->CurrentIndex(); }
 

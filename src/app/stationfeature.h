@@ -5,11 +5,15 @@
 // view location the globe reports, and the pole stations that follow the
 // magnetic epoch.
 
+#include <QPointer>
+
 #include "app/feature.h"
+#include "app/stationchooser.h"
 #include "sites/stations.h"
 
 namespace velmora {
 
+class StationChooser;
 class StationEditor;
 struct MagneticPoles;
 
@@ -34,14 +38,32 @@ public:
     // station's boxes show the new pole when it is one).
     void MovePoles(const MagneticPoles& poles, bool reapply);
 
+    // A first start (no station file existed): the chooser opens at the
+    // first tick.
+    void SetFirstStart(bool first) { firstStart_ = first; }
+    // Whether "Use my location" can be offered.
+    void SetLocationAvailable(bool available) { locationAvailable_ = available; }
+    void OnFirstTick() override;
+    // "Where are you?" over the window (the one open chooser is raised).
+    void OpenChooser();
+    StationChooser* Chooser() const { return chooser_; }
+
 signals:
     void saveRequested();
+    // The chooser's "Use my location".
+    void myLocationRequested();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void ApplyStation(const Station_rec& st, bool flyHome);
 
     TStation stations_;
     StationEditor* editor_ = nullptr;
+    QPointer<StationChooser> chooser_;
+    bool firstStart_ = false;
+    bool locationAvailable_ = false;
 };
 
 }  // namespace velmora

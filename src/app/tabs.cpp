@@ -64,8 +64,9 @@ GlobeTab::GlobeTab(QWidget* parent) : ViewTab(kGlobeNames, parent) {
     banner_ = new AlertBanner(this);
     snapshot_ = new QToolButton(this);
     snapshot_->setObjectName("Image24");
-    snapshot_->setText(".");
-    snapshot_->setToolTip("Snapshots: photograph every view for every station, one picture every 15 s");
+    snapshot_->setText("Snapshots");
+    snapshot_->setToolTip("Snapshots: photograph every view for every station, one picture every 15 s "
+                          "(for a kiosk or a web page); click again to stop");
     ovalIcon_ = new OvalIconView(this);
     globeView_ = new GlobeView;
     if (GlobeView::OpenGLAvailable()) {
@@ -202,7 +203,17 @@ ForecastTab::ForecastTab(QWidget* parent) : QWidget(parent) {
     auto* l = new QVBoxLayout(this);
     l->setContentsMargins(4, 4, 4, 4);
     auto* bar = new QHBoxLayout;
-    bar->addStretch(1);
+    headline_ = new QLabel;
+    headline_->setObjectName("ForecastHeadline");
+    headline_->setWordWrap(true);
+    {
+        QFont f = headline_->font();
+        f.setPointSizeF(f.pointSizeF() * 1.6);
+        f.setBold(true);
+        headline_->setFont(f);
+    }
+    headline_->setStyleSheet("color: white;");
+    bar->addWidget(headline_, 1);
     web_ = new QToolButton;
     web_->setObjectName("Image68");
     web_->setText("Forecast service");
@@ -315,9 +326,10 @@ SettingsTab::SettingsTab(QWidget* parent) : QWidget(parent) {
     form->addRow(dateCheck_);
     form->addRow("Date", dateEdit_);
     form->addRow("Time", timeEdit_);
-    localTime_ = new QCheckBox("Show local time in the time lines");
+    localTime_ = new QCheckBox("Local time (untick for UT everywhere)");
     localTime_->setObjectName("LocalTimeCheck");
-    localTime_->setToolTip("Adds this computer's local time under the UT time of the globe and sky views");
+    localTime_->setChecked(true);
+    localTime_->setToolTip("Times are shown in this computer's time zone; untick to read every time in UT");
     form->addRow(localTime_);
     v1->addWidget(timeBox);
 

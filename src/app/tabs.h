@@ -128,6 +128,8 @@ public:
     explicit ForecastTab(QWidget* parent = nullptr);
     PictureView* plot() const { return plot_; }
     QToolButton* webButton() const { return web_; }
+    // The answer for the station across the top ("ForecastHeadline").
+    QLabel* headline() const { return headline_; }
     // The hour-by-hour chance at the station ("ImageTonight").
     PictureView* tonightStrip() const { return tonight_; }
     static constexpr int kTonightStripMinHeight = 190;
@@ -136,6 +138,7 @@ public:
 
 private:
     QHBoxLayout* row_;
+    QLabel* headline_;
     PictureView* plot_;
     PictureView* tonight_;
     QToolButton* web_;

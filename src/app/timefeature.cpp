@@ -17,13 +17,6 @@
 
 namespace velmora {
 
-namespace {
-QString HourMinute(TDateTime t) {
-    const DateTimeParts p = DecodeDateTime(t);
-    return QString::fromStdString(TwoDigits(p.hour) + ":" + TwoDigits(p.minute));
-}
-}  // namespace
-
 void TimeFeature::Attach() {
     SettingsTab* st = tabs_.settings;
     connect(st, &SettingsTab::chosenTimeEdited, this, &TimeFeature::DateEdit1Change);
@@ -32,9 +25,11 @@ void TimeFeature::Attach() {
     connect(tabs_.sky, &ViewTab::timeChosen, this, &TimeFeature::TimeOfDay1Click);
     for (ViewTab* v : tabs_.Views()) connect(v, &ViewTab::nowClicked, &core_, &AppCore::BackToNow);
     // A clicked hour of the sun plot becomes the chosen time.
-    connect(tabs_.sun->view(), &SunView::hourChosen, this, [this](TDateTime t) {
-        TimeOfDay1Click(static_cast<int>(std::lround((t - DateOf(core_.ClockTime())) * 86400.0)));
-    });
+    connect(tabs_.sun->view(), &SunView::hourChosen, this, [this](TDateTime t) { core_.ChooseTime(t); });
+    {
+        QSignalBlocker b(st->localTimeCheck());
+        st->localTimeCheck()->setChecked(core_.LocalTime());
+    }
     connect(st->localTimeCheck(), &QCheckBox::toggled, &core_, &AppCore::SetLocalTime);
     connect(&core_, &AppCore::localTimeChanged, this, [this, st](bool on) {
         if (st->localTimeCheck()->isChecked() != on) {
@@ -42,14 +37,17 @@ void TimeFeature::Attach() {
             st->localTimeCheck()->setChecked(on);
         }
         UpdateTexts();
+        ShowTime();
     });
     connect(&core_, &AppCore::timeChanged, this, &TimeFeature::ShowTime);
     const TDateTime t = core_.ClockTime();
     for (ViewTab* v : tabs_.Views()) {
         QSignalBlocker block(v->timeSlider());
-        v->timeSlider()->setValue(SecondsOfDay(t));
+        v->timeSlider()->setValue(SecondsOfDay(OnClock(t)));
     }
 }
+
+TDateTime TimeFeature::OnClock(TDateTime t) const { return t + core_.ClockOffsetSeconds(t) / 86400.0; }
 
 void TimeFeature::ShowTime() {
     const ClockState& s = core_.Clock();
@@ -58,8 +56,9 @@ void TimeFeature::ShowTime() {
     const TDateTime t = chosen ? s.ChosenTime : core_.Now();
     for (ViewTab* v : tabs_.Views()) {
         QSignalBlocker block(v->timeSlider());
-        v->timeSlider()->setValue(SecondsOfDay(t));
-        v->timeText()->setText(HourMinute(t));
+        v->timeSlider()->setValue(SecondsOfDay(OnClock(t)));
+        v->timeSlider()->setToolTip("Time of day (" + core_.ZoneText(t) + ")");
+        v->timeText()->setText(core_.ClockText(t));
     }
     SettingsTab* st = tabs_.settings;
     if (s.TimeMode == TimeMode::Chosen) {
@@ -77,10 +76,12 @@ void TimeFeature::ShowTime() {
 
 void TimeFeature::UpdateTexts() {
     const TDateTime t = core_.ClockTime();
-    const QString dateTime = QString::fromStdString(AppFormat::DateTime(t)) + " UT";
-    QString withAst = dateTime + "\n" + QString::fromStdString(FormatHMS(core_.Sky().AST)) + " AST";
-    if (core_.LocalTime()) withAst += "\n" + LocalTimeText(t);
-    const QString hm = HourMinute(t);
+    // The date and time on the chosen clock, then the sun's own time at the
+    // observer, spelled out.
+    const QString dateTime = QString::fromStdString(AppFormat::DateTime(OnClock(t))) + " " + core_.ZoneText(t);
+    const QString withAst =
+        dateTime + "\n" + QString::fromStdString(FormatHMS(core_.Sky().AST)) + " apparent solar time";
+    const QString hm = core_.ClockText(t);
     for (ViewTab* v : tabs_.Views()) {
         v->dateText()->setText(withAst);
         v->dateText()->adjustSize();
@@ -89,7 +90,10 @@ void TimeFeature::UpdateTexts() {
 }
 
 void TimeFeature::TimeOfDay1Click(int secondsOfDay) {
-    core_.ChooseTime(DateOf(core_.ClockTime()) + secondsOfDay / 86400.0);
+    // The slider runs over the day of the chosen clock.
+    const TDateTime shown = core_.ClockTime();
+    const double offset = core_.ClockOffsetSeconds(shown) / 86400.0;
+    core_.ChooseTime(DateOf(shown + offset) + secondsOfDay / 86400.0 - offset);
 }
 
 void TimeFeature::DateEdit1Change() {

@@ -25,6 +25,8 @@ public:
     void ShowForecastTimeInEditors();
 
 private:
+    // An instant moved onto the chosen clock (local or UT).
+    TDateTime OnClock(TDateTime t) const;
     void ShowTime();
 };
 

@@ -65,13 +65,6 @@ void TonightView::Show() {
     strip.Scale = StripScale();
     drawnScale_ = strip.Scale;
     strip_->setPicture(MakeTonightStrip(strip));
-    const QString line = tonight_.SummaryLine();
-    for (ViewTab* t : lineTabs_) {
-        t->tonightText()->setText(line);
-        t->tonightText()->setToolTip(tonight_.CloudsKnown() ? "Clouds: MET Norway (CC BY 4.0)" : QString());
-        t->tonightText()->setVisible(!line.isEmpty());
-        t->relayout();
-    }
 }
 
 void TonightView::OnTick(TDateTime shown) {

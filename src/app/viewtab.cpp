@@ -30,9 +30,60 @@ ViewTab::ViewTab(const ViewTabNames& n, QWidget* parent) : QWidget(parent) {
     status_ = MakeOverlayText(this, n.status, 9);
     station_->hide();
     storm_->hide();
-    tonight_ = MakeOverlayText(this, "TonightLine", 10);
-    tonight_->setWordWrap(true);
-    tonight_->hide();
+    headline_ = MakeOverlayText(this, "Headline", 17);
+    headline_->setWordWrap(true);
+    headline_->setAlignment(Qt::AlignCenter);
+    {
+        QFont f = headline_->font();
+        f.setBold(true);
+        headline_->setFont(f);
+    }
+    headline_->hide();
+    detail_ = MakeOverlayText(this, "HeadlineDetail", 10);
+    detail_->setWordWrap(true);
+    detail_->setAlignment(Qt::AlignCenter);
+    detail_->hide();
+
+    notLive_ = new QWidget(this);
+    notLive_->setObjectName("NotLiveBanner");
+    notLive_->setStyleSheet("#NotLiveBanner { background: rgba(150, 90, 0, 210); border-radius: 6px; }"
+                            " QLabel { color: white; } QToolButton { color: white; }");
+    notLive_->setAttribute(Qt::WA_StyledBackground);
+    {
+        auto* row = new QHBoxLayout(notLive_);
+        row->setContentsMargins(8, 2, 4, 2);
+        notLiveText_ = new QLabel(notLive_);
+        notLiveText_->setObjectName("NotLiveText");
+        auto* back = new QToolButton(notLive_);
+        back->setObjectName("BackToNow");
+        back->setText("Back to now");
+        back->setToolTip("Show the current time and the forecast Kp again");
+        row->addWidget(notLiveText_, 1);
+        row->addWidget(back);
+        connect(back, &QToolButton::clicked, this, &ViewTab::nowClicked);
+    }
+    notLive_->hide();
+
+    notice_ = new QWidget(this);
+    notice_->setObjectName("AlertNotice");
+    notice_->setStyleSheet("#AlertNotice { background: rgba(150, 20, 20, 215); border-radius: 6px; }"
+                           " QLabel { color: white; font-weight: bold; } QToolButton { color: white; }");
+    notice_->setAttribute(Qt::WA_StyledBackground);
+    {
+        auto* row = new QHBoxLayout(notice_);
+        row->setContentsMargins(8, 2, 4, 2);
+        noticeText_ = new QLabel(notice_);
+        noticeText_->setObjectName("AlertNoticeText");
+        noticeText_->setWordWrap(true);
+        auto* close = new QToolButton(notice_);
+        close->setObjectName("AlertNoticeClose");
+        close->setText(QStringLiteral("\u2715"));
+        close->setToolTip("Hide this alert (\"!\" lists the alerts again)");
+        row->addWidget(noticeText_, 1);
+        row->addWidget(close);
+        connect(close, &QToolButton::clicked, this, &ViewTab::noticeDismissed);
+    }
+    notice_->hide();
 
     timeBar_ = new QWidget(this);
     timeBar_->setObjectName(n.timeBar);
@@ -85,7 +136,7 @@ void ViewTab::setView(QWidget* view) {
 
 void ViewTab::applyScale(const ResizeFactors& f) {
     factors_ = f;
-    for (QLabel* l : {date_, kp_, kpAge_, station_, status_}) ScaleOverlayFont(l, f.T);
+    for (QLabel* l : {date_, kp_, kpAge_, station_, status_, headline_, detail_}) ScaleOverlayFont(l, f.T);
     QFont font = storm_->font();
     font.setPixelSize(std::max(9, static_cast<int>(12.0 * f.fontY)));
     storm_->setFont(font);
@@ -104,6 +155,22 @@ void ViewTab::setKpAge(const QString& text, bool stale) {
     }
     kpAge_->setVisible(shown);
     kpAge_->adjustSize();
+}
+
+void ViewTab::setNotLive(const QString& text) {
+    const bool shown = !text.isEmpty();
+    if (notLiveText_->text() == text && notLive_->isHidden() != shown) return;
+    notLiveText_->setText(text);
+    notLive_->setVisible(shown);
+    layoutOverlays();
+}
+
+void ViewTab::setNotice(const QString& text) {
+    const bool shown = !text.isEmpty();
+    if (noticeText_->text() == text && notice_->isHidden() != shown) return;
+    noticeText_->setText(text);
+    notice_->setVisible(shown);
+    layoutOverlays();
 }
 
 void ViewTab::resizeEvent(QResizeEvent* e) {
@@ -161,14 +228,24 @@ void ViewTab::layoutOverlays() {
                      }});
     const int barH = std::max(static_cast<int>(34 * factors_.T), timeBar_->sizeHint().height());
     items.push_back({timeBar_, {{Anchor::Bottom, true, FixedOverlaySize(QSize(0, barH))}}, {}});
-    // Tonight's line just above the time bar, wrapping where the view is narrow.
-    items.push_back({tonight_,
-                     {{Anchor::Bottom, true,
+    // The answer across the top, what stands behind it, and whether the
+    // views are live, before everything else that clings to the top.
+    const auto fullLine = [](QLabel* label) {
+        return [label](int maxW) {
+            const int hh = label->heightForWidth(std::max(1, maxW));
+            return QSize(maxW, std::max(label->fontMetrics().height() + 4, hh));
+        };
+    };
+    items.push_back({headline_, {{Anchor::Top, true, fullLine(headline_)}}, {}});
+    items.push_back({detail_, {{Anchor::Top, true, fullLine(detail_)}}, {}});
+    items.push_back({notice_,
+                     {{Anchor::Top, true,
                        [this](int maxW) {
-                           const int hh = tonight_->heightForWidth(std::max(1, maxW));
-                           return QSize(maxW, std::max(tonight_->fontMetrics().height(), hh));
+                           return QSize(maxW, std::max(notice_->sizeHint().height(),
+                                                       notice_->heightForWidth(std::max(1, maxW))));
                        }}},
                      {}});
+    items.push_back({notLive_, {{Anchor::Top, true, FixedOverlaySize(QSize(0, notLive_->sizeHint().height()))}}, {}});
     items.push_back({date_, {{Anchor::TopLeft, false, TextOverlaySize(date_)}}, {}});
     items.push_back({kp_, {{Anchor::TopRight, false, TextOverlaySize(kp_)}}, {}});
     items.push_back({station_, {{Anchor::TopLeft, false, TextOverlaySize(station_)}}, {}});

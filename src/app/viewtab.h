@@ -63,8 +63,18 @@ public:
     void setKpAge(const QString& text, bool stale);
     QLabel* stationText() const { return station_; }
     QLabel* stormText() const { return storm_; }
-    // "Tonight 22–01 UT: 60 % at Tromsø" ("TonightLine"), under the station.
-    QLabel* tonightText() const { return tonight_; }
+    // The answer for the station, in large type across the top ("Headline"),
+    // and a smaller line under it with what stands behind it ("HeadlineDetail").
+    QLabel* headlineText() const { return headline_; }
+    QLabel* detailText() const { return detail_; }
+    // Shown while the views show another time or Kp than the live ones:
+    // "Showing Wed 21:00 — not live" with "Back to now" ("NotLiveBanner").
+    void setNotLive(const QString& text);
+    QWidget* notLiveBanner() const { return notLive_; }
+    // The alert in force, readable, under the headline ("AlertNotice"),
+    // with a button that closes it (noticeDismissed).
+    void setNotice(const QString& text);
+    QWidget* noticeBanner() const { return notice_; }
     QLabel* timeText() const { return time_; }
     QSlider* timeSlider() const { return slider_; }
     QToolButton* nowButton() const { return now_; }
@@ -88,6 +98,7 @@ signals:
     // The user let go of the time slider (seconds since midnight).
     void timeChosen(int secondsOfDay);
     void nowClicked();
+    void noticeDismissed();
 
 protected:
     void resizeEvent(class QResizeEvent* e) override;
@@ -102,7 +113,12 @@ private:
     QLabel* kpAge_;
     QLabel* station_;
     QLabel* storm_;
-    QLabel* tonight_;
+    QLabel* headline_;
+    QLabel* detail_;
+    QWidget* notLive_;
+    QLabel* notLiveText_;
+    QWidget* notice_;
+    QLabel* noticeText_;
     QWidget* timeBar_;
     QLabel* time_;
     QSlider* slider_;

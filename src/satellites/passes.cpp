@@ -345,6 +345,18 @@ std::vector<SatellitePass> FindPasses(const ElSetRec& rec, const PassObserver& o
                                                      p.top.el - lv, p.los.t, p.los.el - lv, 0.5L).Middle();
             r.Visible = VisibleWithin(s, observer, a, b, options.SunMaxElevation);
         }
+        if (!r.Visible) {
+            if (p.top.el < options.VisibleMinElevation) {
+                r.WhyNotVisible = SatellitePass::Unseen::TooLow;
+            } else {
+                const TDateTime when = s.ToTime(p.top.t);
+                const SunPlace sun = SunPosition(when);
+                const Real sunEl =
+                    EquatorialToHorizontal(sun.RA, sun.DEC, when, observer.Latitude, observer.Longitude).Elevation;
+                r.WhyNotVisible = sunEl > options.SunMaxElevation ? SatellitePass::Unseen::Daylight
+                                                                  : SatellitePass::Unseen::Shadow;
+            }
+        }
         out.push_back(r);
     };
     auto enough = [&] { return options.MaxPasses > 0 && static_cast<int>(out.size()) >= options.MaxPasses; };

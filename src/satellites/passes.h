@@ -43,6 +43,11 @@ struct SatellitePass {
     Real MaxElevation = 0;                // degrees, at TCA
     Real AzimuthAOS = 0, AzimuthTCA = 0, AzimuthLOS = 0;  // degrees 0..360 from north
     bool Visible = false;
+    // Why a pass is not visible: it stays below the visibility height, the
+    // sky is too bright at its highest point, or the satellite is in the
+    // Earth's shadow while the sky is dark.
+    enum class Unseen { No, TooLow, Daylight, Shadow };
+    Unseen WhyNotVisible = Unseen::No;
     // The satellite was already up a whole day before the start of the
     // search (UpAtStart: AOS is the start) or is still up a whole day after
     // its end (UpAtEnd: LOS is the end). A geosynchronous satellite that

@@ -290,6 +290,7 @@ SettingsFolderState ReadSettings(const std::string& folder, const DefaultFiles& 
     for (const auto& [name, content] : files) {
         const std::string path = Join(folder, name);
         if (std::filesystem::exists(path, ec)) continue;
+        if (std::string_view(name) == kStationFileName) st.FirstStart = true;
         const std::string err = WriteFileAtomic(path, *content);
         if (!err.empty()) st.Errors.push_back(err);
     }

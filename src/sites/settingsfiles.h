@@ -109,6 +109,8 @@ struct SettingsFolderState {
     TStation Stations;
     InitFileResult Init;
     TCameras Cameras;
+    // The station file did not exist: a first start.
+    bool FirstStart = false;
     // Problems worth a message (folder not creatable, a file not writable
     // or readable); empty when all went well.
     std::vector<std::string> Errors;

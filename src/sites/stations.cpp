@@ -125,6 +125,17 @@ StationEdit AddStation(TStation& list, const StationFields& fields) {
     return r;
 }
 
+std::string UniqueStationName(const TStation& list, const std::string& base) {
+    const auto taken = [&list](const std::string& name) {
+        for (const Station_rec& s : list)
+            if (s.Name == name) return true;
+        return false;
+    };
+    std::string name = base;
+    for (int n = 2; taken(name); ++n) name = base + " " + std::to_string(n);
+    return name;
+}
+
 StationEdit DeleteStation(TStation& list, int itemIndex) {
     StationEdit r;
     if (IsProtectedStation(itemIndex)) {

@@ -61,6 +61,9 @@ struct StationEdit {
 // Appends a copy of the shown entry (name and the parsed boxes, view
 // altitude -10) and selects it: "Station added".
 StationEdit AddStation(TStation& list, const StationFields& fields);
+// `base`, or `base` followed by " 2", " 3" ... : the first that no station
+// of the list is called yet.
+std::string UniqueStationName(const TStation& list, const std::string& base);
 // Removes the station at itemIndex and selects item 0: "Station deleted";
 // protected stations: "Cannot be Deleted!".
 StationEdit DeleteStation(TStation& list, int itemIndex);

@@ -30,7 +30,10 @@ bool ApplyAlert(AlertState& s, const AlertMessage& m, TDateTime now) {
     if (m.code != kAlertOk) return false;
     s.AlertTime = now;
     if (now - m.issue < 1.0) s.SummaryText = "NOAA 3-day FCST: " + m.summary;
-    if (m.expiry > now) s.NoticeText = m.notice;
+    if (m.expiry > now) {
+        s.NoticeText = m.notice;
+        s.NoticeExpiry = m.expiry;
+    }
     s.AlertNumber = m.number;
     return AlertHasText(s);
 }

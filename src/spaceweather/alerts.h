@@ -28,6 +28,7 @@ AlertMessage ParseAlertMessage(std::string_view text);
 struct AlertState {
     std::string SummaryText;
     std::string NoticeText;
+    TDateTime NoticeExpiry = 0;     // when the notice ends (UT)
     TDateTime AlertTime = 24451.0;  // last successful fetch; 10.12.1966 = never
     int AlertNumber = -1;
 };

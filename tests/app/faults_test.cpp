@@ -37,6 +37,7 @@
 #include "globe/globemath.h"
 #include "globe/globeview.h"
 #include "satellites/catalogue.h"
+#include "sites/settingsfiles.h"
 #include "sky/skymodel.h"
 #include "sky/skyview.h"
 #include "spaceweather/forecast.h"
@@ -482,5 +483,89 @@ TEST_F(FaultsTest, TheHelpLinksOnlyToConfiguredAddresses) {
             ASSERT_NE(video, links.end());
             EXPECT_EQ(video->first.toStdString(), c.videoHref.toStdString());
         }
+    }
+}
+
+// A new user adds a station with "+", types its name, clicks into the
+// latitude box, types, tabs to the longitude, types and clicks Save: the
+// station is applied everywhere (the core's station, the station texts of
+// globe and sky) before "Settings saved" is said, and the station file
+// holds it. "+" never adds a second "My Location".
+TEST_F(FaultsTest, StationEditIsAppliedBeforeItIsSaved) {
+    MainWindow w;
+    Start(w);
+    w.Tabs()->setCurrentIndex(kTabSettings);
+    Pump(50);
+    QTest::mouseClick(Find<QToolButton>(w, "Image38"), Qt::LeftButton);
+    auto* name = Find<QLineEdit>(w, "Edit10");
+    ASSERT_TRUE(name->isVisible());
+    EXPECT_EQ(name->text(), "New station");
+    QTest::keyClicks(name, "Tromso camp");
+    QTest::keyClick(name, Qt::Key_Return);
+    auto* latitude = Find<QLineEdit>(w, "NumberBox1");
+    QTest::mouseClick(latitude, Qt::LeftButton);
+    QTest::keyClick(latitude, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(latitude, "69.65");
+    QTest::keyClick(latitude, Qt::Key_Tab);
+    auto* longitude = Find<QLineEdit>(w, "NumberBox2");
+    ASSERT_TRUE(longitude->hasFocus());
+    QTest::keyClick(longitude, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(longitude, "18.96");
+    QTest::mouseClick(Find<QToolButton>(w, "Image27"), Qt::LeftButton);
+    Pump(50);
+
+    EXPECT_TRUE(Text(w, "Label11").startsWith("Settings saved")) << Text(w, "Label11").toStdString();
+    const CurrentStation& st = w.Core().Station();
+    EXPECT_EQ(st.StationName, "Tromso camp");
+    EXPECT_NEAR(static_cast<double>(st.StationLatitude), 69.65, 1e-9);
+    EXPECT_NEAR(static_cast<double>(st.StationLongitude), 18.96, 1e-9);
+    EXPECT_EQ(Text(w, "Text2"), "Tromso camp");
+    EXPECT_EQ(Text(w, "RecText1"), "Tromso camp");
+
+    QFile file(File("VLMRLOCA.txt"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString stored = QString::fromUtf8(file.readAll());
+    EXPECT_TRUE(stored.contains("Tromso camp")) << stored.toStdString();
+    EXPECT_TRUE(stored.contains("69.65")) << stored.toStdString();
+    EXPECT_EQ(stored.count("My Location"), 1) << stored.toStdString();
+}
+
+// A second start after a stormy evening: the settings saved Kp 6 with the
+// storm slot. From the first moment the window is shown, the gauge and the
+// storm text say what the saved forecast holds for the clock's time, or the
+// quiet default when the forecast does not reach it, never the saved storm.
+TEST_F(FaultsTest, NoStaleStormAtStart) {
+    const TDateTime saved = EncodeDateTime(2026, 12, 14, 18, 0, 0);
+    KpForecast forecast;
+    for (int i = 0; i < kSlotCount; ++i) {
+        forecast.KpTimes[i] = saved - 0.25L + i * 0.125L;  // 3-hour slots from 12:00 UT
+        forecast.KpValues[i] = i == 2 ? 6.0L : 2.33L;     // the storm slot 18-21 UT
+    }
+    struct Case {
+        const char* what;
+        TDateTime clock;
+        double kp;
+        bool storm;
+    };
+    const Case cases[] = {
+        {"same evening", saved + 1.0L / 24, 6.0, true},
+        {"next morning", saved + 0.5L, 2.33, false},
+        {"after the forecast's end", saved + 4.0L, 3.0, false},
+    };
+    for (const Case& c : cases) {
+        Settings s = DefaultSettings();
+        s.Kp = s.KpNow = 6.0L;
+        s.ForecastTime = saved;
+        ASSERT_EQ(WriteSettings(File("VLMRINID.txt").toStdString(), s), "");
+        ASSERT_TRUE(WriteForecastFile(File("VLMRFCST.txt").toStdString(), forecast));
+        TDateTime clock = c.clock;
+        MainWindow w([&clock] { return clock; });
+        w.show();
+        EXPECT_NEAR(static_cast<double>(w.Kp().Kp), c.kp, 1e-9) << c.what;
+        EXPECT_EQ(!Text(w, "Text10").isEmpty(), c.storm) << c.what << ": " << Text(w, "Text10").toStdString();
+        Start(w);
+        EXPECT_NEAR(static_cast<double>(w.Kp().Kp), c.kp, 1e-9) << c.what;
+        EXPECT_EQ(!Text(w, "Text10").isEmpty(), c.storm) << c.what << ": " << Text(w, "Text10").toStdString();
+        EXPECT_TRUE(Text(w, "Text5").contains(QString::number(c.kp, 'f', 2))) << c.what << ": " << Text(w, "Text5").toStdString();
     }
 }

@@ -175,7 +175,9 @@ TEST_F(LayoutTest, FirstStartUsesTheScreenAndTheWindowComesBack) {
         EXPECT_NEAR(w.height(), avail.height() * 2 / 3, 2);
         w.setGeometry(100, 80, 700, 600);
         w.Tabs()->setCurrentIndex(kTabSky);
-        w.findChild<QCheckBox*>("LocalTimeCheck")->setChecked(true);
+        // Local time is the default; UT is the choice to keep.
+        EXPECT_TRUE(w.findChild<QCheckBox*>("LocalTimeCheck")->isChecked());
+        w.findChild<QCheckBox*>("LocalTimeCheck")->setChecked(false);
         Pump(200);
         w.close();
     }
@@ -186,9 +188,9 @@ TEST_F(LayoutTest, FirstStartUsesTheScreenAndTheWindowComesBack) {
         Pump(300);
         EXPECT_EQ(w.geometry(), QRect(100, 80, 700, 600));
         EXPECT_EQ(w.Tabs()->currentIndex(), kTabSky);
-        EXPECT_TRUE(w.findChild<QCheckBox*>("LocalTimeCheck")->isChecked());
-        PumpUntil([&] { return w.findChild<QLabel*>("Text3")->text().contains(" LT"); }, 5000);
-        EXPECT_TRUE(w.findChild<QLabel*>("Text3")->text().contains(" LT"));
+        EXPECT_FALSE(w.findChild<QCheckBox*>("LocalTimeCheck")->isChecked());
+        PumpUntil([&] { return w.findChild<QLabel*>("Text3")->text().contains(" UT\n"); }, 5000);
+        EXPECT_TRUE(w.findChild<QLabel*>("Text3")->text().contains(" UT\n"));
         w.setWindowState(Qt::WindowMaximized);
         Pump(300);
         w.close();

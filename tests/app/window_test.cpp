@@ -62,11 +62,12 @@ TEST_F(WindowTest, StartsWithSixTabsAndTicks) {
     // delay the first one, so wait for it rather than for a fixed time.
     QElapsedTimer waited;
     waited.start();
-    while (!text3->text().endsWith(" AST") && waited.elapsed() < 8000) Pump(50);
+    while (!text3->text().endsWith(" apparent solar time") && waited.elapsed() < 8000) Pump(50);
     const QString first = text3->text();
-    EXPECT_TRUE(first.endsWith(" AST")) << first.toStdString();
-    EXPECT_TRUE(first.contains(" UT\n")) << first.toStdString();
-    EXPECT_EQ(text5->text(), "Kp = 3.00");
+    EXPECT_TRUE(first.endsWith(" apparent solar time")) << first.toStdString();
+    EXPECT_TRUE(first.contains(" UT\n")) << first.toStdString();  // the test display's zone is UT
+    // The built-in forecast is years old: no Kp is shown as the current one.
+    EXPECT_EQ(text5->text(), "Kp: no forecast yet");
     waited.restart();
     while (text3->text() == first && waited.elapsed() < 3000) Pump(50);
     EXPECT_NE(text3->text(), first) << "the date-time text did not change in three seconds";
@@ -626,9 +627,11 @@ TEST_F(WindowTest, SnapshotCycleOnePass) {
     t.start();
     while (!w.Kp().ForecastValid && t.elapsed() < 5000) Pump(20);
     ASSERT_TRUE(w.Kp().ForecastValid);
+    const std::string stationBefore = w.Station().StationName;
+    const int tabBefore = w.Tabs()->currentIndex();
     w.Image24DblClick();
     ASSERT_TRUE(w.SnapshotCycleOn());
-    EXPECT_EQ(w.findChild<QToolButton*>("Image24")->text(), "...");
+    EXPECT_EQ(w.findChild<QToolButton*>("Image24")->text(), "Stop snapshots");
     // One pass: 3 stations on GLOBE, SKY and SUN, then the forecast once.
     for (int k = 0; k < 12; ++k) {
         clock += 15.0 / 86400;
@@ -650,4 +653,13 @@ TEST_F(WindowTest, SnapshotCycleOnePass) {
     QFile m(marker);
     ASSERT_TRUE(m.open(QIODevice::ReadOnly));
     EXPECT_EQ(m.readAll(), "ran\n");  // once per pass
+
+    // Stopped with a click: back on the user's own station and tab.
+    w.Tabs()->setCurrentIndex(kTabGlobe);
+    Pump(50);
+    QTest::mouseClick(w.findChild<QToolButton*>("Image24"), Qt::LeftButton);
+    EXPECT_FALSE(w.SnapshotCycleOn());
+    EXPECT_EQ(w.findChild<QToolButton*>("Image24")->text(), "Snapshots");
+    EXPECT_EQ(w.Station().StationName, stationBefore);
+    EXPECT_EQ(w.Tabs()->currentIndex(), tabBefore);
 }

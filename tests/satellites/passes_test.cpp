@@ -291,6 +291,33 @@ TEST(Passes, VisibilityCasesAtTheTerminatorAreCovered) {
     EXPECT_GT(hidden, 0);
 }
 
+TEST(Passes, APassThatIsNotVisibleSaysWhy) {
+    // Low passes are too low; the others are hidden by a bright sky at
+    // their highest point or by the Earth's shadow; visible ones give no reason.
+    int tooLow = 0, daylight = 0, shadow = 0;
+    for (const Case& c : kCases) {
+        for (const SatellitePass& p : FindPasses(Sets().at(c.norad), c.station, c.start, c.days)) {
+            SCOPED_TRACE(c.name);
+            if (p.Visible) {
+                EXPECT_EQ(p.WhyNotVisible, SatellitePass::Unseen::No);
+                continue;
+            }
+            switch (p.WhyNotVisible) {
+                case SatellitePass::Unseen::TooLow:
+                    EXPECT_LT(p.MaxElevation, 10);
+                    ++tooLow;
+                    break;
+                case SatellitePass::Unseen::Daylight: ++daylight; EXPECT_GE(p.MaxElevation, 10); break;
+                case SatellitePass::Unseen::Shadow: ++shadow; EXPECT_GE(p.MaxElevation, 10); break;
+                case SatellitePass::Unseen::No: ADD_FAILURE() << "a hidden pass without a reason"; break;
+            }
+        }
+    }
+    EXPECT_GT(tooLow, 0);
+    EXPECT_GT(daylight, 0);
+    EXPECT_GT(shadow, 0);
+}
+
 TEST(Passes, VisibilityFollowsTheSunAndTheShadowCylinder) {
     // The Sun's direction at noon of 2016-03-20 is close to the vernal
     // equinox direction (+x of the equatorial frame).

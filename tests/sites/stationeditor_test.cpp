@@ -152,9 +152,18 @@ TEST(StationEditor, AddDeleteAndSave) {
     ASSERT_EQ(f.stations.size(), 21u);
     EXPECT_EQ(f.editor.ComboBoxSite->count(), 21);
     EXPECT_EQ(f.editor.CurrentIndex(), 20);
-    EXPECT_EQ(f.rec.applied.back().first, "Longyearbyen");
+    // A station of its own at the boxes' place, not a second "Longyearbyen".
+    EXPECT_EQ(f.rec.applied.back().first, "New station");
     EXPECT_TRUE(f.rec.applied.back().second);
     EXPECT_EQ(f.stations[20].Index, 21);
+    EXPECT_EQ(f.stations[20].latitude, 78.15L);
+    // The name editor is open: typing names the new station.
+    ASSERT_TRUE(f.editor.Edit10->isVisible());
+    f.editor.Edit10->setText(QString::fromUtf8("Troms\xC3\xB8"));
+    PressReturn(f.editor.Edit10);
+    EXPECT_EQ(f.stations[20].Name, "Troms\xC3\xB8");
+    EXPECT_EQ(f.rec.applied.back().first, "Troms\xC3\xB8");
+    EXPECT_EQ(f.editor.ComboBoxSite->currentText(), QString::fromUtf8("Troms\xC3\xB8"));
 
     f.editor.Image37->click();  // delete the last station
     EXPECT_EQ(f.LastMessage(), "Station deleted");
@@ -169,6 +178,56 @@ TEST(StationEditor, AddDeleteAndSave) {
 
     f.editor.Image27->click();
     EXPECT_EQ(f.rec.saves, 1);
+}
+
+TEST(StationEditor, AddedStationsGetNamesOfTheirOwn) {
+    Fixture f;
+    f.editor.Image38->click();
+    PressReturn(f.editor.Edit10);  // keep the offered name
+    f.editor.Image38->click();
+    PressReturn(f.editor.Edit10);
+    ASSERT_EQ(f.stations.size(), 22u);
+    EXPECT_EQ(f.stations[20].Name, "New station");
+    EXPECT_EQ(f.stations[21].Name, "New station 2");
+    EXPECT_EQ(UniqueStationName(f.stations, "Tromso"), "Tromso 2");
+    EXPECT_EQ(UniqueStationName(f.stations, "Bod\xC3\xB8"), "Bod\xC3\xB8");
+}
+
+// Save takes what is typed in the boxes (without Return) and applies it
+// before saying anything is saved; a refused box stops the save.
+TEST(StationEditor, SaveTakesTypedBoxesFirst) {
+    struct Case {
+        const char* latitude;
+        const char* longitude;
+        int saves;
+        long double storedLatitude;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"69.65", "18.96", 1, 69.65L, ""},
+        {"69.65", "east", 0, 78.15L, "Longitude invalid!"},
+        {"95", "18.96", 0, 78.15L, "Latitude error!"},
+    };
+    for (const Case& c : cases) {
+        Fixture f;
+        f.rec.applied.clear();
+        f.rec.messages.clear();
+        f.editor.NumberBox1->setText(c.latitude);
+        f.editor.NumberBox2->setText(c.longitude);
+        f.editor.Image27->click();
+        EXPECT_EQ(f.rec.saves, c.saves) << c.latitude << " " << c.longitude;
+        EXPECT_EQ(f.stations[4].latitude, c.storedLatitude) << c.latitude << " " << c.longitude;
+        EXPECT_EQ(f.LastMessage().toStdString(), c.message);
+        if (c.saves == 1) {
+            ASSERT_EQ(f.rec.applied.size(), 1u);
+            EXPECT_EQ(f.rec.applied.back().first, "Longyearbyen");
+            EXPECT_TRUE(f.rec.applied.back().second);  // moved: the globe flies there
+            EXPECT_EQ(f.stations[4].Longitude, 18.96L);
+            EXPECT_EQ(f.editor.NumberBox1->text(), "69.65000");
+        } else {
+            EXPECT_TRUE(f.rec.applied.empty());
+        }
+    }
 }
 
 TEST(StationEditor, BuiltInDefaultsComeFromTheResources) {

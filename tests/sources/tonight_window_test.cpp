@@ -119,24 +119,28 @@ TEST_F(TonightWindowTest, StripLineNowcastCloudsAndOneNotification) {
         EXPECT_EQ(r.headers.value("user-agent"), UserAgentFor("tests@velmora.invalid"))
             << r.path.toStdString();
 
-    // The line on both tabs names the best window and the nowcast's value at
-    // the station, with its observation time and age (the sample is from August).
+    // The headline on both tabs names the best window; the line under it
+    // the nowcast's value at the station, with its observation time and age
+    // (the sample is from August).
     const NowcastParse sample = ParseNowcast(Data("ovation-aurora.2026_08_01.json").toStdString());
     const long nowcastValue =
         std::lround(NowcastValueAt(sample.nowcast, double(st.StationLatitude), double(st.StationLongitude)));
     auto* tabs = w.findChild<QTabWidget*>("TabControl1");
     for (int tab : {kTabGlobe, kTabSky}) {
-        auto* line = tabs->widget(tab)->findChild<QLabel*>("TonightLine");
-        ASSERT_NE(line, nullptr);
-        const std::string text = line->text().toStdString();
-        EXPECT_NE(text.find("Nowcast at " + st.StationName + ": " + std::to_string(nowcastValue) +
-                            " % (18:16 UT, 134 days old)"),
+        auto* detail = tabs->widget(tab)->findChild<QLabel*>("HeadlineDetail");
+        auto* headline = tabs->widget(tab)->findChild<QLabel*>("Headline");
+        ASSERT_NE(detail, nullptr);
+        ASSERT_NE(headline, nullptr);
+        const std::string text = detail->text().toStdString();
+        EXPECT_NE(text.find("Aurora nowcast at " + st.StationName + ": " + std::to_string(nowcastValue) +
+                            " % (observed 18:16 UT, 134 days old)"),
                   std::string::npos)
             << text;
-        EXPECT_TRUE(text.rfind("Tonight ", 0) == 0 || text.rfind("No aurora", 0) == 0 || text[2] == '.') << text;
+        const std::string answer = headline->text().toStdString();
+        EXPECT_TRUE(answer.rfind("Tonight at ", 0) == 0 || answer.rfind("No aurora", 0) == 0) << answer;
     }
     ASSERT_TRUE(t.Best().Found) << "a stormy forecast gives the station a window: "
-                                << tabs->widget(kTabGlobe)->findChild<QLabel*>("TonightLine")->text().toStdString();
+                                << tabs->widget(kTabGlobe)->findChild<QLabel*>("Headline")->text().toStdString();
 
     // The strip: one cell per hour, coloured by the chance (drawn at its
     // plain size while the tab is not on screen).
@@ -221,7 +225,7 @@ TEST_F(TonightWindowTest, StripLineNowcastCloudsAndOneNotification) {
     PumpUntil([&] { return t.CloudsKnown() && t.Hours().front().CloudsKnown; }, 20000);
     EXPECT_EQ(server.hits(cloudPath), 2);
     EXPECT_TRUE(t.Hours().front().CloudsKnown);
-    EXPECT_EQ(tabs->widget(kTabGlobe)->findChild<QLabel*>("TonightLine")->toolTip(),
+    EXPECT_EQ(tabs->widget(kTabGlobe)->findChild<QLabel*>("Headline")->toolTip(),
               "Clouds: MET Norway (CC BY 4.0)");
     // Another hour on, the answer's Expires still holds them back; after it
     // the request says since when its copy is.
@@ -317,8 +321,8 @@ TEST_F(TonightWindowTest, AnOutdatedSavedForecastPromisesNothing) {
     for (const TonightHour& h : t.Hours()) EXPECT_FALSE(h.HasForecast);
     auto* tabs = w.findChild<QTabWidget*>("TabControl1");
     for (int tab : {kTabGlobe, kTabSky}) {
-        const QString text = tabs->widget(tab)->findChild<QLabel*>("TonightLine")->text();
-        EXPECT_TRUE(text.startsWith(QString::fromStdString("No Kp forecast for the next 72 h at " + w.Station().StationName)))
+        const QString text = tabs->widget(tab)->findChild<QLabel*>("Headline")->text();
+        EXPECT_TRUE(text.startsWith(QString::fromStdString("No Kp forecast for tonight at " + w.Station().StationName)))
             << text.toStdString();
     }
 }
@@ -385,7 +389,7 @@ TEST_F(TonightWindowTest, AStationsCloudsOutliveARoundTripAndARestart) {
     const QByteArray overcast = Data("locationforecast-compact.tromso.sample.json");
     auto cloudsShown = [](MainWindow& w) {
         const TonightController& t = w.Tonight();
-        auto* line = w.findChild<QTabWidget*>("TabControl1")->widget(kTabGlobe)->findChild<QLabel*>("TonightLine");
+        auto* line = w.findChild<QTabWidget*>("TabControl1")->widget(kTabGlobe)->findChild<QLabel*>("Headline");
         return t.CloudsKnown() && !t.Hours().empty() && t.Hours().front().CloudsKnown &&
                line->toolTip() == "Clouds: MET Norway (CC BY 4.0)";
     };

@@ -1,0 +1,251 @@
+// What a new user sees first, in the real window on the X display, with
+// the public services on a loopback server and the computer in Oslo's time
+// zone: the chooser at the first start, the headline in local time, no
+// built-in value shown as current, the alerts fetched at start and shown
+// under the headline, and the banner while the views are not live.
+
+#include <gtest/gtest.h>
+
+#include <QDialog>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSlider>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
+#include <cstdlib>
+#include <ctime>
+
+#include "app/kpgaugewidget.h"
+#include "app/mainwindow.h"
+#include "app/stationchooser.h"
+#include "app/statuslog.h"
+#include "app/tabs.h"
+#include "app/tonightcontroller.h"
+#include "common/fileio.h"
+#include "net/dataserverclient.h"
+#include "sources/nowcast.h"
+#include "sources/swpc.h"
+#include "swpc_fixtures.h"
+#include "support/httpserver.h"
+#include "support/testdirs.h"
+#include "support/windowtest.h"
+
+using namespace velmora;
+using velmora::test::Pump;
+using velmora::test::PumpUntil;
+
+namespace {
+
+QByteArray Data(const char* name) {
+    std::string text;
+    EXPECT_TRUE(ReadSmallFile((test::SourceDir() / "tests/sources/data" / name).string(), text, 8 << 20));
+    return QByteArray::fromStdString(text);
+}
+
+QString Text(const QWidget& w, const char* name) {
+    const QLabel* l = w.findChild<QLabel*>(name);
+    return l ? l->text() : QString("<no %1>").arg(name);
+}
+
+class AnswerWindowTest : public test::DataFolderTest {
+protected:
+    void SetUp() override {
+        test::DataFolderTest::SetUp();
+        oldTz_ = qgetenv("TZ");
+        qputenv("TZ", "Europe/Oslo");
+        tzset();
+    }
+    void TearDown() override {
+        CloseStatusLog();
+        if (oldTz_.isNull()) qunsetenv("TZ");
+        else qputenv("TZ", oldTz_);
+        tzset();
+    }
+    // The public services on loopback: a stormy forecast from today, the
+    // nowcast and the alerts with a warning in force.
+    void Serve() {
+        server.serveIndex();
+        std::string three = test::ShiftedThreeDay(DateOf(now));
+        for (const char* row : {"00-03UT", "03-06UT", "06-09UT", "09-12UT", "12-15UT", "15-18UT", "18-21UT", "21-00UT"}) {
+            const size_t at = three.find(std::string(row) + " ");
+            if (at == std::string::npos) continue;
+            three.replace(at, three.find('\n', at) - at, std::string(row) + "       7.00         8.00         7.67");
+        }
+        server.setBody(swpc::kThreeDayPath, QByteArray::fromStdString(three));
+        server.setBody(swpc::kAlertsPath, QByteArray::fromStdString(test::CurrentAlerts(now)));
+        server.setBody(kNowcastPath, Data("ovation-aurora.2026_08_01.json"));
+        QFile f(File("VLMRHOST.txt"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(("data_server = " + server.baseUrl() + "\nswpc = " + server.baseUrl() + "\nmetno = " +
+                 server.baseUrl() + "\ncontact = tests@velmora.invalid\nconnect_timeout_ms = 1000\n"
+                 "response_timeout_ms = 2000\n").toUtf8());
+    }
+    void Ticks(MainWindow& w, int n) {
+        for (int k = 0; k < n; ++k) {
+            w.Timer1Timer();
+            w.Timer().stop();
+            Pump(30);
+        }
+    }
+    void Start(MainWindow& w) {
+        w.show();
+        Pump(100);
+        w.Timer().stop();
+        Ticks(w, 1);
+    }
+    void HeavyTick(MainWindow& w) {
+        w.Engine().RequestHeavyRefresh();
+        Ticks(w, 1);
+    }
+
+    TDateTime now = EncodeDateTime(2026, 12, 14, 15, 10);  // 16:10 CET
+    test::HttpServer server;
+    QByteArray oldTz_;
+};
+
+}  // namespace
+
+// A first start asks where the user is, with the station nearest to the
+// time zone's main city offered; typing finds a station; the station name
+// on the globe opens the chooser again; coordinates become "My Location".
+// A second start does not ask.
+TEST_F(AnswerWindowTest, FirstStartAsksWhereYouAre) {
+    {
+        MainWindow w([this] { return now; });
+        Start(w);
+        auto* chooser = w.findChild<StationChooser*>("StationChooser");
+        ASSERT_NE(chooser, nullptr);
+        PumpUntil([&] { return chooser->isVisible(); });
+        ASSERT_TRUE(chooser->isVisible());
+        // Oslo's zone: the nearest built-in station is offered.
+        ASSERT_NE(chooser->List()->currentItem(), nullptr);
+        EXPECT_TRUE(chooser->List()->currentItem()->text().startsWith("Kiruna")) << chooser->List()->currentItem()->text().toStdString();
+        QTest::keyClicks(chooser->Search(), "troms");
+        ASSERT_EQ(chooser->List()->count(), 1);
+        QTest::keyClick(chooser->Search(), Qt::Key_Return);
+        PumpUntil([&] { return !w.findChild<StationChooser*>("StationChooser"); });
+        EXPECT_EQ(w.Core().Station().StationName, "Tromso");
+        EXPECT_EQ(Text(w, "Text2"), "Tromso");
+
+        // The station name on the globe opens it again.
+        w.Tabs()->setCurrentIndex(kTabGlobe);
+        Pump(50);
+        QTest::mouseClick(w.findChild<QLabel*>("Text2"), Qt::LeftButton);
+        chooser = w.findChild<StationChooser*>("StationChooser");
+        ASSERT_NE(chooser, nullptr);
+        auto* lat = chooser->findChild<QLineEdit*>("ChooserLatitude");
+        auto* lon = chooser->findChild<QLineEdit*>("ChooserLongitude");
+        QTest::keyClicks(lat, "95");
+        QTest::keyClicks(lon, "18.96");
+        QTest::mouseClick(chooser->findChild<QPushButton*>("UseCoordinates"), Qt::LeftButton);
+        EXPECT_EQ(Text(*chooser, "ChooserError"), "Latitude error!");
+        lat->clear();
+        QTest::keyClicks(lat, "69.65");
+        QTest::mouseClick(chooser->findChild<QPushButton*>("UseCoordinates"), Qt::LeftButton);
+        PumpUntil([&] { return !w.findChild<StationChooser*>("StationChooser"); });
+        EXPECT_EQ(w.Core().Station().StationName, "My Location");
+        EXPECT_NEAR(static_cast<double>(w.Core().Station().StationLatitude), 69.65, 1e-9);
+        w.close();
+    }
+    MainWindow again([this] { return now; });
+    Start(again);
+    Ticks(again, 2);
+    EXPECT_EQ(again.findChild<StationChooser*>("StationChooser"), nullptr);
+    EXPECT_EQ(again.Core().Station().StationName, "My Location");
+}
+
+// Before any forecast: no value of the built-in forecast is shown as the
+// current one, and the headline says it is waiting.
+TEST_F(AnswerWindowTest, NothingBuiltInIsShownAsCurrent) {
+    MainWindow w([this] { return now; });
+    Start(w);
+    Ticks(w, 2);
+    EXPECT_EQ(Text(w, "Text5"), "Kp: no forecast yet");
+    for (ViewTab* v : w.findChildren<ViewTab*>()) EXPECT_FALSE(v->gauge()->known());
+    EXPECT_EQ(Text(w, "Headline"), QString::fromUtf8("Waiting for the first forecast\u2026"));
+    EXPECT_TRUE(Text(w, "Text10").isEmpty()) << Text(w, "Text10").toStdString();
+}
+
+// With the services answering: the alerts come with the first forecast
+// (no "!" pressed), the headline answers in local time and goes to the
+// log, the warning stands under it with its validity, and every time the
+// views show is local.
+TEST_F(AnswerWindowTest, HeadlineInLocalTimeWithTheAlertsOfTheStart) {
+    Serve();
+    const QString log = File("activity.log");
+    ASSERT_TRUE(OpenStatusLog(log));
+    MainWindow w([this] { return now; });
+    Start(w);
+    if (auto* c = w.findChild<StationChooser*>("StationChooser")) c->close();
+    w.findChild<QToolButton*>("GetKpButton")->click();
+    PumpUntil([&] { return w.Kp().ForecastValid; });
+    ASSERT_TRUE(w.Kp().ForecastValid) << w.Kp().ForecastStatus;
+    PumpUntil([&] { return server.hits(swpc::kAlertsPath) > 0; });
+    EXPECT_EQ(server.hits(swpc::kAlertsPath), 1);
+
+    HeavyTick(w);
+    TonightController& t = w.Tonight();
+    PumpUntil([&] { return t.Computations() > 0 && !t.Hours().empty(); }, 20000);
+    Ticks(w, 1);
+    const QString headline = Text(w, "Headline");
+    EXPECT_TRUE(headline.startsWith("Tonight at " + QString::fromStdString(w.Station().StationName) + ": "))
+        << headline.toStdString();
+    EXPECT_TRUE(headline.contains(" CET")) << headline.toStdString();
+    EXPECT_FALSE(headline.contains(" UT")) << headline.toStdString();
+    EXPECT_TRUE(headline.contains("Kp 6 warning")) << headline.toStdString();
+    EXPECT_EQ(Text(w, "ForecastHeadline"), headline);
+
+    // The warning, readable, with its end in local time: issued an hour
+    // ago, valid three hours more (18:10 CET).
+    const QString notice = Text(w, "AlertNoticeText");
+    EXPECT_TRUE(notice.startsWith("Kp 6 warning until Mon 19:10 CET")) << notice.toStdString();
+    QTest::mouseClick(w.findChild<QToolButton*>("AlertNoticeClose"), Qt::LeftButton);
+    EXPECT_TRUE(w.findChild<QWidget*>("AlertNotice")->isHidden());
+
+    // The clock of the views: local, with the sun's own time spelled out.
+    const QString date = Text(w, "Text3");
+    EXPECT_TRUE(date.contains("16:1")) << date.toStdString();
+    EXPECT_TRUE(date.contains(" CET")) << date.toStdString();
+    EXPECT_TRUE(date.contains("apparent solar time")) << date.toStdString();
+    EXPECT_EQ(Text(w, "Text15"), "16:10");
+
+    CloseStatusLog();
+    QFile f(log);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(f.readAll());
+    EXPECT_TRUE(text.contains(" headline " + headline)) << text.right(2000).toStdString();
+}
+
+// A click on the slider shows another time: a banner says so, the headline
+// keeps answering for now, and "Back to now" returns everything, the
+// slider too.
+TEST_F(AnswerWindowTest, NotLiveBannerAndBackToNow) {
+    MainWindow w([this] { return now; });
+    Start(w);
+    if (auto* c = w.findChild<StationChooser*>("StationChooser")) c->close();
+    const QString headline = Text(w, "Headline");
+    auto* slider = w.findChild<QSlider*>("TimeOfDay1");
+    ASSERT_NE(slider, nullptr);
+    auto* banner = w.findChild<QWidget*>("NotLiveBanner");
+    ASSERT_NE(banner, nullptr);
+    EXPECT_TRUE(banner->isHidden());
+    // A click on the groove near its right end: an evening hour.
+    QTest::mouseClick(slider, Qt::LeftButton, {}, QPoint(slider->width() * 7 / 8, slider->height() / 2));
+    Pump(100);
+    Ticks(w, 1);
+    EXPECT_FALSE(banner->isHidden());
+    const QString text = Text(w, "NotLiveText");
+    EXPECT_TRUE(text.startsWith("Showing Mon ")) << text.toStdString();
+    EXPECT_TRUE(text.endsWith(QString::fromUtf8("CET \u2014 not live"))) << text.toStdString();
+    EXPECT_EQ(Text(w, "Headline"), headline);
+
+    QTest::mouseClick(banner->findChild<QToolButton*>("BackToNow"), Qt::LeftButton);
+    Ticks(w, 1);
+    EXPECT_TRUE(banner->isHidden());
+    // 16:10 local time on the slider, not 15:10 UT.
+    EXPECT_EQ(slider->value(), 16 * 3600 + 10 * 60);
+}
