@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QLabel>
+#include <QTabWidget>
 
 #include "app/appcore.h"
 #include "app/stationeditor.h"
