@@ -50,7 +50,7 @@ void ProductFeed::Poll() {
 
 void ProductFeed::Fail(const HttpReply& r, const std::string& readError, const QString& plain) {
     running_ = false;
-    error_ = spec_.describeFailure ? spec_.describeFailure(r, readError) : plain;
+    error_ = failureWords_ ? failureWords_(r, readError) : plain;
     emit failed(error_);
 }
 
@@ -68,13 +68,13 @@ void ProductFeed::KeepCopy(const QByteArray& body) {
 }
 
 void ProductFeed::FetchNow() {
-    if (running_ && spec_.requestKey.isEmpty()) return;
+    if (running_ && requestKey_.isEmpty()) return;
     running_ = true;
     requestedAt_ = now_();
     const int generation = ++generation_;
     GetOptions o;
     o.maxBodyBytes = spec_.maxBytes;
-    o.key = spec_.requestKey;
+    o.key = requestKey_;
     client_.Get(QUrl(spec_.url), o, [this, generation](const HttpReply& r) {
         if (generation != generation_ || r.superseded) return;
         if (!r.ok) {

@@ -30,12 +30,6 @@ struct FeedSpec {
     int intervalSeconds = 300;    // fetched this often
     qint64 maxBytes = 8 << 20;    // larger answers are refused
     QString copyFile;             // the last good answer is kept here ("" keeps none)
-    // With a key, a fetch asked for while one runs replaces it: only the
-    // newest request's answer counts. Without one, it waits for the first.
-    QString requestKey;
-    // The words of a failure, from the answer and (for an answer that does
-    // not read) the reader's error; empty: the feed's own plain words.
-    std::function<QString(const HttpReply& reply, const std::string& readError)> describeFailure;
 };
 
 // What a failed download was, in words a user understands; the technical
@@ -54,6 +48,13 @@ public:
     const FeedSpec& Spec() const { return spec_; }
     // A new address for the next requests (the host configuration changed).
     void SetUrl(const QString& url) { spec_.url = url; }
+    // With a key, a fetch asked for while one runs replaces it: only the
+    // newest request's answer counts. Without one, it waits for the first.
+    void SetRequestKey(const QString& key) { requestKey_ = key; }
+    // The words of a failure, from the answer and (for an answer that does
+    // not read) the reader's error; unset: the feed's own plain words.
+    using FailureWords = std::function<QString(const HttpReply& reply, const std::string& readError)>;
+    void SetFailureWords(FailureWords words) { failureWords_ = std::move(words); }
     // Reads the kept copy (its file time is its fetch time); false when
     // there is none or it no longer reads.
     bool LoadCopy();
@@ -86,6 +87,8 @@ private:
     void KeepCopy(const QByteArray& body);
 
     FeedSpec spec_;
+    QString requestKey_;
+    FailureWords failureWords_;
     DataServerClient& client_;
     Clock now_;
     Reader read_;

@@ -58,10 +58,6 @@ SpaceWeatherSource::SpaceWeatherSource(const HostConfig& hosts, DataServerClient
     spec.url = Url(swpc::kKpIndexPath).toString();
     spec.maxBytes = kJsonLimit;
     spec.copyFile = (folder.isEmpty() ? DataFolder() : folder) + "/" + kKIndexCopyFileName;
-    spec.requestKey = "k-index";
-    spec.describeFailure = [](const HttpReply& r, const std::string& readError) {
-        return QString::fromStdString("K-index: " + Failure("K-index", r, readError));
-    };
     kIndex_ = new ProductFeed(std::move(spec), client_, now_,
                               [](const QByteArray& body, std::string* error) -> std::any {
                                   swpc::KpIndexForecast k = swpc::ParseKpIndexForecast(Body(body));
@@ -72,6 +68,10 @@ SpaceWeatherSource::SpaceWeatherSource(const HostConfig& hosts, DataServerClient
                                   return k;
                               },
                               this);
+    kIndex_->SetRequestKey("k-index");
+    kIndex_->SetFailureWords([](const HttpReply& r, const std::string& readError) {
+        return QString::fromStdString("K-index: " + Failure("K-index", r, readError));
+    });
     kIndex_->LoadCopy();  // a damaged copy is as good as none
     connect(kIndex_, &ProductFeed::changed, this, &SpaceWeatherSource::kIndexChanged);
     connect(kIndex_, &ProductFeed::failed, this, &SpaceWeatherSource::status);
