@@ -123,9 +123,8 @@ void LinksFeature::Image2Click(QObject* sender) {
         // The globe's and the sky's info buttons and the video button stay
         // off for the rest of the run.
         infoDisabled_ = true;
-        for (ViewTab* v : tabs_.Views())
-            for (const char* name : {"Image2", "Image22"})
-                for (QWidget* b : v->findChildren<QWidget*>(name)) b->setEnabled(false);
+        for (QWidget* b : {tabs_.globe->globeInfoButton(), static_cast<QWidget*>(tabs_.sky->infoButton())})
+            if (b) b->setEnabled(false);
         info->videoButton()->setEnabled(false);
         tabs_.globe->warningIcon()->show();
     });

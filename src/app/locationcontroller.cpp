@@ -23,6 +23,7 @@
 
 #include "app/locationsensor.h"
 #include "app/statuslog.h"
+#include "app/windowstate.h"
 #include "common/keyvaluefile.h"
 
 namespace velmora {
@@ -227,11 +228,14 @@ bool LocationController::DesktopServiceReachable() {
     return startable.isValid() && startable.value().contains(kDesktopService);
 }
 
+WindowStateKeys LocationController::StateKeys() const {
+    return WindowStateKeys(WindowState(stateFile_.toStdString()), std::vector<std::string>{kLocationKey});
+}
+
 LocationChoice LocationController::StoredChoice() const {
-    const KeyValues kv = ReadKeyValueFile(stateFile_.toStdString());
-    const auto it = kv.find(kLocationKey);
-    if (it == kv.end()) return {};
-    return ParseLocationChoice(it->second).value_or(LocationChoice{});
+    const WindowStateKeys state = StateKeys();
+    if (!state.Has(kLocationKey)) return {};
+    return ParseLocationChoice(state.Get(kLocationKey)).value_or(LocationChoice{});
 }
 
 void LocationController::Start() {
@@ -242,10 +246,10 @@ void LocationController::Start() {
 
 void LocationController::Choose(const LocationChoice& c) {
     hasOverride_ = false;
-    KeyValues kv = ReadKeyValueFile(stateFile_.toStdString());
-    kv[kLocationKey] = LocationChoiceText(c);
+    WindowStateKeys state = StateKeys();
+    state.Set(kLocationKey, LocationChoiceText(c));
     std::string error;
-    if (!WriteKeyValueFile(stateFile_.toStdString(), kv, &error))
+    if (!state.Save(&error))
         emit status("Cannot store the location choice: " + Q(error));
     QString why;
     if (!StartSource(c, &why)) Fail(why);

@@ -31,6 +31,7 @@ class QTcpSocket;
 namespace velmora {
 
 class LocationSensor;
+class WindowStateKeys;
 
 // NMEA sentences for a QNmeaPositionInfoSource in real-time mode, read
 // from a log file (replayed at the pace of its time stamps), a TCP feed or
@@ -139,6 +140,8 @@ private:
     bool StartSource(const LocationChoice& c, QString* error);
     void Fail(const QString& text);
     void SetState(const QString& text);
+    // The controller's key ("location") in the one store of the state file.
+    WindowStateKeys StateKeys() const;
 
     LocationSensor& sensor_;
     TStation& stations_;

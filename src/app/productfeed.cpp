@@ -25,7 +25,7 @@ ProductFeed::ProductFeed(FeedSpec spec, DataServerClient& client, Clock now, Rea
 bool ProductFeed::LoadCopy() {
     if (spec_.copyFile.isEmpty()) return false;
     QFile f(spec_.copyFile);
-    if (!f.open(QIODevice::ReadOnly)) return false;
+    if (!f.open(QIODevice::ReadOnly) || f.size() > spec_.maxBytes) return false;
     const QByteArray body = f.readAll();
     const QDateTime written = QFileInfo(f).lastModified().toUTC();
     std::string error;
@@ -48,22 +48,42 @@ void ProductFeed::Poll() {
     FetchNow();
 }
 
+void ProductFeed::Fail(const HttpReply& r, const std::string& readError, const QString& plain) {
+    running_ = false;
+    error_ = failureWords_ ? failureWords_(r, readError) : plain;
+    emit failed(error_);
+}
+
+void ProductFeed::KeepCopy(const QByteArray& body) {
+    std::string error;
+    if (!WriteFileAtomically(spec_.copyFile.toStdString(), std::string_view(body.constData(), body.size()), &error)) {
+        LogLine("feed", spec_.name + ": copy not saved (" + QString::fromStdString(error) + ")");
+        emit copyNotSaved(QString::fromStdString(error));
+        return;
+    }
+    // The file time tells the next run when this was fetched, on the clock
+    // in use (LoadCopy reads it back as the fetch time).
+    QFile f(spec_.copyFile);
+    if (f.open(QIODevice::ReadWrite)) f.setFileTime(ToQDateTime(fetchedAt_), QFileDevice::FileModificationTime);
+}
+
 void ProductFeed::FetchNow() {
-    if (running_) return;
+    if (running_ && requestKey_.isEmpty()) return;
     running_ = true;
     requestedAt_ = now_();
     const int generation = ++generation_;
     GetOptions o;
     o.maxBodyBytes = spec_.maxBytes;
+    o.key = requestKey_;
     client_.Get(QUrl(spec_.url), o, [this, generation](const HttpReply& r) {
-        if (generation != generation_) return;
+        if (generation != generation_ || r.superseded) return;
         if (!r.ok) {
-            running_ = false;
-            error_ = spec_.name + " " + PlainFetchError(r);
             LogLine("feed", spec_.name + ": " + (r.error.isEmpty() ? QString::number(r.status) : r.error));
-            emit failed(error_);
+            Fail(r, {}, spec_.name + " " + PlainFetchError(r));
             return;
         }
+        HttpReply head = r;  // the answer without its body, for the words of a failure
+        head.body.clear();
         const QByteArray body = r.body;
         const Reader read = read_;
         struct Parsed {
@@ -71,26 +91,20 @@ void ProductFeed::FetchNow() {
             std::string error;
         };
         auto* watcher = new QFutureWatcher<Parsed>(this);
-        connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, body, generation] {
+        connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, body, head, generation] {
             Parsed p = watcher->result();
             watcher->deleteLater();
             if (generation != generation_) return;
             running_ = false;
             if (!p.value.has_value()) {
-                error_ = spec_.name + " sent a damaged file";
                 LogLine("feed", spec_.name + ": " + QString::fromStdString(p.error));
-                emit failed(error_);
+                Fail(head, p.error, spec_.name + " sent a damaged file");
                 return;
             }
             value_ = std::move(p.value);
             fetchedAt_ = now_();
             error_.clear();
-            if (!spec_.copyFile.isEmpty()) {
-                std::string werr;
-                if (!WriteFileAtomically(spec_.copyFile.toStdString(), std::string_view(body.constData(), body.size()),
-                                         &werr))
-                    LogLine("feed", spec_.name + ": copy not saved (" + QString::fromStdString(werr) + ")");
-            }
+            if (!spec_.copyFile.isEmpty()) KeepCopy(body);
             emit changed();
         });
         watcher->setFuture(QtConcurrent::run([read, body] {

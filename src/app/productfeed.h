@@ -46,11 +46,21 @@ public:
     ProductFeed(FeedSpec spec, DataServerClient& client, Clock now, Reader read, QObject* parent = nullptr);
 
     const FeedSpec& Spec() const { return spec_; }
+    // A new address for the next requests (the host configuration changed).
+    void SetUrl(const QString& url) { spec_.url = url; }
+    // With a key, a fetch asked for while one runs replaces it: only the
+    // newest request's answer counts. Without one, it waits for the first.
+    void SetRequestKey(const QString& key) { requestKey_ = key; }
+    // The words of a failure, from the answer and (for an answer that does
+    // not read) the reader's error; unset: the feed's own plain words.
+    using FailureWords = std::function<QString(const HttpReply& reply, const std::string& readError)>;
+    void SetFailureWords(FailureWords words) { failureWords_ = std::move(words); }
     // Reads the kept copy (its file time is its fetch time); false when
     // there is none or it no longer reads.
     bool LoadCopy();
     // Fetches when the interval has passed since the last request.
     void Poll();
+    // Fetches now, unless a request runs (with a request key: replaces it).
     void FetchNow();
     bool Running() const { return running_; }
 
@@ -69,11 +79,16 @@ signals:
     void changed();
     // A download or its reading failed; the last good value stays.
     void failed(const QString& plainError);
+    // The value is in place but its copy could not be written.
+    void copyNotSaved(const QString& error);
 
 private:
-    void Accept(const QByteArray& body, TDateTime fetched, bool fromCopy);
+    void Fail(const HttpReply& r, const std::string& readError, const QString& plain);
+    void KeepCopy(const QByteArray& body);
 
     FeedSpec spec_;
+    QString requestKey_;
+    FailureWords failureWords_;
     DataServerClient& client_;
     Clock now_;
     Reader read_;

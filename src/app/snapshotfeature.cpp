@@ -14,6 +14,7 @@
 #include "app/datafolder.h"
 #include "app/tabs.h"
 #include "sites/settingsfiles.h"
+#include "sun/sunview.h"
 
 namespace velmora {
 
@@ -90,17 +91,19 @@ void SnapshotFeature::OnTick(TDateTime) {
 }
 
 void SnapshotFeature::HideOverlayButtons() {
-    static const char* names[] = {"Image1",  "Image2",  "Image3",  "Image4",  "Image34",
-                                  "Image45", "Image61", "Image12", "Image20", "Image21",
-                                  "Image22", "Image28", "Image52", "Image67", "Image68", "Image24"};
+    // The buttons over the views and the pictures: a snapshot shows the
+    // views without them.
+    std::vector<QWidget*> buttons = tabs_.globe->overlayButtons();
+    for (QWidget* b : tabs_.sky->overlayButtons()) buttons.push_back(b);
+    buttons.push_back(tabs_.info->videoButton());
+    buttons.push_back(tabs_.sun->view()->WeatherButton());
+    buttons.push_back(tabs_.forecast->webButton());
     hidden_.clear();
-    QWidget* window = tabs_.tabs->window();
-    for (const char* n : names)
-        for (QWidget* w : window->findChildren<QWidget*>(n))
-            if (!w->isHidden()) {
-                w->hide();
-                hidden_.push_back(w);
-            }
+    for (QWidget* w : buttons)
+        if (w && !w->isHidden()) {
+            w->hide();
+            hidden_.push_back(w);
+        }
 }
 
 void SnapshotFeature::ShowOverlayButtons() {

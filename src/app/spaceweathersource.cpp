@@ -7,6 +7,7 @@
 
 #include "app/datafolder.h"
 #include "app/forecastcontroller.h"
+#include "app/productfeed.h"
 #include "app/qtdatetime.h"
 #include "app/statuslog.h"
 #include "common/fileio.h"
@@ -48,33 +49,43 @@ std::string Failure(const char* product, const HttpReply& r, const std::string& 
 
 SpaceWeatherSource::SpaceWeatherSource(const HostConfig& hosts, DataServerClient& client,
                                        ForecastController& forecast, Clock now, QObject* parent, QString folder)
-    : QObject(parent), hosts_(hosts), client_(client), now_(std::move(now)),
-      kIndexCopy_((folder.isEmpty() ? DataFolder() : folder) + "/" + kKIndexCopyFileName) {
+    : QObject(parent), hosts_(hosts), client_(client), now_(std::move(now)) {
     forecast.SetDownloader([this](ForecastController::Result done) { return DownloadThreeDay(std::move(done)); });
-    ReadKIndexCopy();
+    // The measured Kp rides along with every forecast download (no schedule
+    // of its own); a newer request replaces one still running.
+    FeedSpec spec;
+    spec.name = "K-index";
+    spec.url = Url(swpc::kKpIndexPath).toString();
+    spec.maxBytes = kJsonLimit;
+    spec.copyFile = (folder.isEmpty() ? DataFolder() : folder) + "/" + kKIndexCopyFileName;
+    kIndex_ = new ProductFeed(std::move(spec), client_, now_,
+                              [](const QByteArray& body, std::string* error) -> std::any {
+                                  swpc::KpIndexForecast k = swpc::ParseKpIndexForecast(Body(body));
+                                  if (!k.ok) {
+                                      *error = k.error;
+                                      return {};
+                                  }
+                                  return k;
+                              },
+                              this);
+    kIndex_->SetRequestKey("k-index");
+    kIndex_->SetFailureWords([](const HttpReply& r, const std::string& readError) {
+        return QString::fromStdString("K-index: " + Failure("K-index", r, readError));
+    });
+    kIndex_->LoadCopy();  // a damaged copy is as good as none
+    connect(kIndex_, &ProductFeed::changed, this, &SpaceWeatherSource::kIndexChanged);
+    connect(kIndex_, &ProductFeed::failed, this, &SpaceWeatherSource::status);
+    connect(kIndex_, &ProductFeed::copyNotSaved, this,
+            [this](const QString& error) { emit status("K-index copy not saved: " + error); });
 }
 
-void SpaceWeatherSource::ReadKIndexCopy() {
-    const QString& path = kIndexCopy_;
-    std::string text;
-    if (!ReadSmallFile(path.toStdString(), text, kJsonLimit)) return;
-    swpc::KpIndexForecast k = swpc::ParseKpIndexForecast(text);
-    if (!k.ok) return;  // a damaged copy is as good as none
-    kIndex_ = std::move(k);
-    kIndexFetched_ = ToTDateTime(QFileInfo(path).lastModified().toUTC());
+const swpc::KpIndexForecast& SpaceWeatherSource::KIndex() const {
+    static const swpc::KpIndexForecast none;
+    const auto* k = kIndex_->Value<swpc::KpIndexForecast>();
+    return k ? *k : none;
 }
 
-void SpaceWeatherSource::KeepKIndexCopy(const QByteArray& body) {
-    const QString& path = kIndexCopy_;
-    std::string error;
-    if (!WriteFileAtomically(path.toStdString(), Body(body), &error)) {
-        emit status("K-index copy not saved: " + QString::fromStdString(error));
-        return;
-    }
-    // The file time tells the next run when this was fetched, on the clock in use.
-    QFile f(path);
-    if (f.open(QIODevice::ReadWrite)) f.setFileTime(ToQDateTime(kIndexFetched_), QFileDevice::FileModificationTime);
-}
+TDateTime SpaceWeatherSource::KIndexFetched() const { return kIndex_->FetchedAt(); }
 
 QUrl SpaceWeatherSource::Url(const char* path) const {
     return QUrl(hosts_.swpc + path);
@@ -109,30 +120,14 @@ bool SpaceWeatherSource::DownloadThreeDay(std::function<void(int, const KpForeca
 }
 
 void SpaceWeatherSource::FetchKIndex() {
-    GetOptions o = Limit(kJsonLimit);
-    o.key = "k-index";
-    client_.Get(Url(swpc::kKpIndexPath), o, [this](const HttpReply& r) {
-        if (r.superseded) return;
-        if (!r.ok) {
-            emit status(QString::fromStdString("K-index: " + Failure("K-index", r)));
-            return;
-        }
-        swpc::KpIndexForecast k = swpc::ParseKpIndexForecast(Body(r));
-        if (!k.ok) {
-            emit status(QString::fromStdString("K-index: " + Failure("K-index", r, k.error)));
-            return;
-        }
-        kIndex_ = std::move(k);
-        kIndexFetched_ = now_();
-        KeepKIndexCopy(r.body);
-        emit kIndexChanged();
-    });
+    kIndex_->SetUrl(Url(swpc::kKpIndexPath).toString());  // the host configuration may have changed
+    kIndex_->FetchNow();
 }
 
 std::vector<ObservedKp> SpaceWeatherSource::ObservedFor(const KpForecast& f, TDateTime now) const {
     std::vector<ObservedKp> out;
     if (!Public()) return out;
-    for (const swpc::KpRow& r : kIndex_.rows) {
+    for (const swpc::KpRow& r : KIndex().rows) {
         if (r.kind == swpc::KpKind::Predicted || r.time < f.KpTimes[0] - 1.0 - 1e-6 || r.time > now) continue;
         out.push_back({r.time, r.kp, r.kind == swpc::KpKind::Estimated});
     }
@@ -141,7 +136,7 @@ std::vector<ObservedKp> SpaceWeatherSource::ObservedFor(const KpForecast& f, TDa
 
 bool SpaceWeatherSource::KpEstimateAt(TDateTime now, long double& kp) const {
     if (!Public()) return false;
-    const swpc::KpRow* r = swpc::KpRowAt(kIndex_, now);
+    const swpc::KpRow* r = swpc::KpRowAt(KIndex(), now);
     if (!r) return false;
     kp = r->kp;
     return true;

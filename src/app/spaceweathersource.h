@@ -19,6 +19,7 @@ namespace velmora {
 
 class DataServerClient;
 class ForecastController;
+class ProductFeed;
 
 extern const char* const kAlertPath;  // "Quicklooks/Orbelin/Message.txt"
 // The last good K-index product as fetched, in the data folder; its file
@@ -49,10 +50,12 @@ public:
     std::vector<ObservedKp> ObservedFor(const KpForecast& f, TDateTime now) const;
     // The estimated (or observed) Kp whose 3 hours cover now, if any.
     bool KpEstimateAt(TDateTime now, long double& kp) const;
-    const swpc::KpIndexForecast& KIndex() const { return kIndex_; }
+    const swpc::KpIndexForecast& KIndex() const;
     // When the K-index in use was fetched (0: none yet), read from the
     // copy's file time after a restart.
-    TDateTime KIndexFetched() const { return kIndexFetched_; }
+    TDateTime KIndexFetched() const;
+    // The K-index as a product feed (request, reader, copy, last good value).
+    ProductFeed& KIndexFeed() { return *kIndex_; }
 
 signals:
     // New measured Kp arrived.
@@ -63,19 +66,15 @@ signals:
 private:
     bool DownloadThreeDay(std::function<void(int, const KpForecast&, const std::string&)> done);
     void FetchKIndex();
-    void ReadKIndexCopy();
-    void KeepKIndexCopy(const QByteArray& body);
     void FetchServerAlert(std::function<void(const AlertMessage&)> done);
     QUrl Url(const char* path) const;
 
     const HostConfig& hosts_;
     DataServerClient& client_;
     Clock now_;
-    QString kIndexCopy_;
     swpc::ThreeDayForecast threeDay_;  // the last good 3-day forecast (its summary feeds the alerts)
     bool haveThreeDay_ = false;
-    swpc::KpIndexForecast kIndex_;
-    TDateTime kIndexFetched_ = 0;
+    ProductFeed* kIndex_;  // the measured and estimated Kp (VLMRKIDX.json)
 };
 
 }  // namespace velmora

@@ -1,5 +1,6 @@
 #include "app/tabs.h"
 
+#include "globe/globebutton.h"
 #include "globe/globeview.h"
 
 #include "app/alertbanner.h"
@@ -100,7 +101,7 @@ void GlobeTab::collectOverlays(std::vector<ViewOverlay>& out) {
     if (gv->parent() == this) {
         // The globe's own button column, or a row where the edge is busy.
         // The home button stands for the five in the layout.
-        out.push_back({gv->findChild<QWidget*>("Image1"),
+        out.push_back({globeButtons().front(),
                        {{Anchor::Right, false, FixedOverlaySize(gv->MenuSize(Qt::Vertical))},
                         {Anchor::Bottom, false, FixedOverlaySize(gv->MenuSize(Qt::Horizontal))},
                         {Anchor::Top, false, FixedOverlaySize(gv->MenuSize(Qt::Horizontal))}},
@@ -108,6 +109,27 @@ void GlobeTab::collectOverlays(std::vector<ViewOverlay>& out) {
                            gv->PlaceMenu(r, v == 0 ? Qt::Vertical : Qt::Horizontal);
                        }});
     }
+}
+
+std::vector<QWidget*> GlobeTab::globeButtons() const {
+    // The globe makes its five buttons as its direct children, home first.
+    std::vector<QWidget*> out;
+    for (QObject* o : globeView_->children())
+        if (auto* b = qobject_cast<GlobeButton*>(o)) out.push_back(b);
+    return out;
+}
+
+QWidget* GlobeTab::globeInfoButton() const {
+    for (QWidget* b : globeButtons())
+        if (b->objectName() == QLatin1String("Image2")) return b;
+    return nullptr;
+}
+
+std::vector<QWidget*> GlobeTab::overlayButtons() const {
+    std::vector<QWidget*> out = globeButtons();
+    out.push_back(alert_);
+    out.push_back(snapshot_);
+    return out;
 }
 
 SkyTab::SkyTab(QWidget* parent) : ViewTab(kSkyNames, parent) {
@@ -123,6 +145,19 @@ SkyTab::SkyTab(QWidget* parent) : ViewTab(kSkyNames, parent) {
 SkyView* SkyTab::skyView() const { return qobject_cast<SkyView*>(view()); }
 
 QWidget* SkyTab::statusButton() const { return camera_; }
+
+QToolButton* SkyTab::infoButton() const {
+    SkyView* sv = skyView();
+    return sv ? sv->menuButton("Image22") : nullptr;
+}
+
+std::vector<QWidget*> SkyTab::overlayButtons() const {
+    std::vector<QWidget*> out;
+    if (SkyView* sv = skyView())
+        for (const char* name : {"Image22", "Image52", "Image28", "Image21", "Image20", "Image12"})
+            if (QToolButton* b = sv->menuButton(name)) out.push_back(b);
+    return out;
+}
 
 void SkyTab::collectOverlays(std::vector<ViewOverlay>& out) {
     SkyView* sv = skyView();

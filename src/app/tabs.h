@@ -5,6 +5,7 @@
 #include <QIcon>
 #include <QImage>
 #include <QWidget>
+#include <vector>
 
 #include "app/viewtab.h"
 #include "net/hostconfig.h"
@@ -54,6 +55,13 @@ public:
     QToolButton* snapshotButton() const { return snapshot_; }
     // The oval icon (Image10 with Text9 and Text7), top left of the view.
     OvalIconView* ovalIcon() const { return ovalIcon_; }
+    // The globe's own round buttons: home, info, zoom in, zoom out, stars.
+    std::vector<QWidget*> globeButtons() const;
+    // The globe's info button (Image2), which opens the page of what it shows.
+    QWidget* globeInfoButton() const;
+    // Every button drawn over the view (the globe's, the alert and the
+    // snapshot button); a snapshot hides them.
+    std::vector<QWidget*> overlayButtons() const;
 
 protected:
     void collectOverlays(std::vector<ViewOverlay>& out) override;
@@ -76,6 +84,12 @@ public:
     // The all-sky picture with its compass, menu and boxes.
     // The view shown, which a caller may have replaced with setView().
     SkyView* skyView() const;
+    // The info button of the sky menu (Image22): opens the article of the
+    // picked object.
+    QToolButton* infoButton() const;
+    // The buttons of the sky menu a snapshot hides (info, lines, home,
+    // zoom, reset; the aurora overlay switch stays).
+    std::vector<QWidget*> overlayButtons() const;
 
 protected:
     void collectOverlays(std::vector<ViewOverlay>& out) override;

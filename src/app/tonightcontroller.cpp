@@ -10,6 +10,7 @@
 
 #include "app/notifier.h"
 #include "app/qtdatetime.h"
+#include "app/windowstate.h"
 #include "astro/bodies.h"
 #include "astro/timescales.h"
 #include "common/fileio.h"
@@ -63,15 +64,15 @@ TonightController::TonightController(DataServerClient& client, const HostConfig&
                                      QString stateFile, Clock now, QObject* parent)
     : QObject(parent), client_(client), hosts_(hosts), notifier_(&notifier), stateFile_(std::move(stateFile)),
       now_(std::move(now)) {
-    const KeyValues kv = ReadKeyValueFile(stateFile_.toStdString());
-    if (auto it = kv.find("tonight.threshold"); it != kv.end()) {
+    const WindowStateKeys state(WindowState(stateFile_.toStdString()), "tonight.");
+    if (const std::string t = state.Get("tonight.threshold"); !t.empty()) {
         char* end = nullptr;
-        const double v = std::strtod(it->second.c_str(), &end);
-        if (end != it->second.c_str() && v > 0 && v <= 100) threshold_ = v;
+        const double v = std::strtod(t.c_str(), &end);
+        if (end != t.c_str() && v > 0 && v <= 100) threshold_ = v;
     }
-    const auto station = kv.find("tonight.notified.station"), night = kv.find("tonight.notified.night");
-    if (station != kv.end() && night != kv.end())
-        notified_ = TonightNotified{station->second, std::strtol(night->second.c_str(), nullptr, 10)};
+    if (state.Has("tonight.notified.station") && state.Has("tonight.notified.night"))
+        notified_ = TonightNotified{state.Get("tonight.notified.station"),
+                                    std::strtol(state.Get("tonight.notified.night").c_str(), nullptr, 10)};
     std::string text;
     if (ReadSmallFile(CopyPath(kCloudCopyFileName).toStdString(), text, 1 << 20)) {
         for (KeptClouds& k : ParseKeptClouds(text)) {
@@ -158,15 +159,15 @@ void TonightController::SetThreshold(std::optional<double> percent) {
 }
 
 void TonightController::SaveState() {
-    KeyValues kv = ReadKeyValueFile(stateFile_.toStdString());
-    if (threshold_) kv["tonight.threshold"] = std::to_string(std::lround(*threshold_));
-    else kv.erase("tonight.threshold");
+    WindowStateKeys kv(WindowState(stateFile_.toStdString()), "tonight.");
+    if (threshold_) kv.Set("tonight.threshold", std::to_string(std::lround(*threshold_)));
+    else kv.Remove("tonight.threshold");
     if (notified_) {
-        kv["tonight.notified.station"] = notified_->Station;
-        kv["tonight.notified.night"] = std::to_string(notified_->Night);
+        kv.Set("tonight.notified.station", notified_->Station);
+        kv.Set("tonight.notified.night", std::to_string(notified_->Night));
     }
     std::string error;
-    if (!WriteKeyValueFile(stateFile_.toStdString(), kv, &error))
+    if (!kv.Save(&error))
         emit message("Cannot save the tonight options: " + QString::fromStdString(error));
 }
 

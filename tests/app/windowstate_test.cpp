@@ -5,6 +5,7 @@
 
 #include <QTemporaryDir>
 #include <fstream>
+#include <functional>
 
 #include "app/overlaylayout.h"
 #include "app/windowstate.h"
@@ -83,6 +84,112 @@ TEST(WindowStateFileTest, KeepsOtherFeaturesKeysAndReadsBadValuesAsDefaults) {
     WindowState nowhere("/proc/velmora-no-such-dir/VLMRWIN.txt");
     nowhere.SetBool("maximized", false);
     EXPECT_FALSE(nowhere.Save(&error));
+}
+
+TEST(WindowStateFileTest, OwnersWriteTheirKeysInTurnThroughOneStore) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string path = WindowState::InFolder(dir.path().toStdString());
+    // A file of an earlier run: the window's keys, a key of a part this
+    // version does not know, and the two owners' keys as stored.
+    const KeyValues before{{"maximized", "1"},          {"tab", "2"},
+                           {"future.option", "7"},      {"location", "gps"},
+                           {"tonight.threshold", "30"}, {"tonight.notified.night", "46000"}};
+    ASSERT_TRUE(WriteKeyValueFile(path, before));
+
+    WindowState window(path);
+    WindowStateKeys location(WindowState(path), std::vector<std::string>{"location"});
+    WindowStateKeys tonight(WindowState(path), "tonight.");
+    EXPECT_TRUE(window.SameStore(location.Store()));
+    EXPECT_TRUE(window.SameStore(tonight.Store()));
+    EXPECT_FALSE(window.SameStore(WindowState(path + ".other")));
+    EXPECT_EQ(location.Get("location"), "gps");
+    EXPECT_EQ(tonight.GetInt("tonight.threshold", 0), 30);
+
+    // An owner neither reads nor writes another owner's keys.
+    EXPECT_FALSE(location.Set("tonight.threshold", "90"));
+    EXPECT_FALSE(tonight.Set("location", "off"));
+    EXPECT_FALSE(tonight.Set("tab", "5"));
+    EXPECT_FALSE(tonight.Remove("maximized"));
+    EXPECT_EQ(tonight.Get("location", "none"), "none");
+    EXPECT_EQ(location.Get("tonight.threshold", "none"), "none");
+
+    // Turns: each owner sets its keys, then one of them saves; what the
+    // file must hold after that save.
+    using Step = std::function<void()>;
+    struct Turn {
+        const char* what;
+        Step act;
+        KeyValues want;  // the whole file
+    } turns[] = {
+        {"location saves; tonight's unsaved threshold waits",
+         [&] {
+             ASSERT_TRUE(location.Set("location", "nmea-file /tmp/a.nmea"));
+             ASSERT_TRUE(tonight.Set("tonight.threshold", "45"));
+             ASSERT_TRUE(location.Save());
+         },
+         {{"maximized", "1"},
+          {"tab", "2"},
+          {"future.option", "7"},
+          {"location", "nmea-file /tmp/a.nmea"},
+          {"tonight.threshold", "30"},
+          {"tonight.notified.night", "46000"}}},
+        {"tonight saves its own",
+         [&] {
+             ASSERT_TRUE(tonight.Set("tonight.notified.station", "Tromsø"));
+             ASSERT_TRUE(tonight.Save());
+         },
+         {{"maximized", "1"},
+          {"tab", "2"},
+          {"future.option", "7"},
+          {"location", "nmea-file /tmp/a.nmea"},
+          {"tonight.threshold", "45"},
+          {"tonight.notified.night", "46000"},
+          {"tonight.notified.station", "Tromsø"}}},
+        {"another program adds a line; tonight drops its threshold; location goes off",
+         [&] {
+             KeyValues kv = ReadKeyValueFile(path);
+             kv["written.elsewhere"] = "yes";
+             ASSERT_TRUE(WriteKeyValueFile(path, kv));
+             ASSERT_TRUE(tonight.Remove("tonight.threshold"));
+             ASSERT_TRUE(location.Set("location", "off"));
+             ASSERT_TRUE(tonight.Save());
+             ASSERT_TRUE(location.Save());
+         },
+         {{"maximized", "1"},
+          {"tab", "2"},
+          {"future.option", "7"},
+          {"written.elsewhere", "yes"},
+          {"location", "off"},
+          {"tonight.notified.night", "46000"},
+          {"tonight.notified.station", "Tromsø"}}},
+        {"the window saves its keys on close",
+         [&] {
+             window.SetBool("maximized", false);
+             window.SetInt("tab", 4);
+             ASSERT_TRUE(window.Save());
+         },
+         {{"maximized", "0"},
+          {"tab", "4"},
+          {"future.option", "7"},
+          {"written.elsewhere", "yes"},
+          {"location", "off"},
+          {"tonight.notified.night", "46000"},
+          {"tonight.notified.station", "Tromsø"}}},
+    };
+    for (const Turn& t : turns) {
+        t.act();
+        EXPECT_EQ(ReadKeyValueFile(path), t.want) << t.what;
+    }
+    // Every handle sees what the others wrote, and reading the file again
+    // keeps a value set but not yet saved.
+    ASSERT_TRUE(tonight.Set("tonight.threshold", "60"));
+    window.Load();
+    EXPECT_EQ(WindowState(path).Get("tonight.threshold"), "60");
+    EXPECT_EQ(WindowState(path).Get("location"), "off");
+    EXPECT_FALSE(ReadKeyValueFile(path).count("tonight.threshold"));
+    ASSERT_TRUE(tonight.Save());
+    EXPECT_EQ(ReadKeyValueFile(path).at("tonight.threshold"), "60");
 }
 
 TEST(OverlayLayoutTest, LargestFreeSquare) {
