@@ -1,6 +1,7 @@
 #include "app/forecastfeature.h"
 
 #include <QLabel>
+#include <cmath>
 #include <QTabWidget>
 #include <QToolButton>
 
@@ -161,6 +162,16 @@ bool ForecastFeature::KpKnown() const {
     if (core_.Clock().ManualOverride || core_.Kp().ForecastValid) return true;
     KpState probe = core_.Kp();
     return GetCurrentKp3Day(probe, core_.Now());
+}
+
+bool ForecastFeature::EverFetched() const {
+    // The built-in settings carry the time of the built-in forecast; a
+    // fetch time or a saved copy newer than that is this installation's.
+    const KpState& kp = core_.Kp();
+    const TDateTime builtIn = DefaultSettings().ForecastTime;
+    const TDateTime t = kp.ForecastTime;
+    if (t > kNeverDownloaded + 0.5 && std::fabs(static_cast<double>(t - builtIn)) > 1e-6) return true;
+    return kp.Forecast.KpTimes[0] > builtIn + 1.0;
 }
 
 void ForecastFeature::FetchAlertsQuietly() {

@@ -30,6 +30,9 @@ public:
     // Whether a Kp for now is known: a live or saved forecast covers now,
     // or Kp was set by hand. Until then no Kp is shown as current.
     bool KpKnown() const;
+    // Whether this installation ever fetched a forecast (the built-in copy
+    // and its time do not count).
+    bool EverFetched() const;
     // The newest alerts, fetched without showing the ticker (at the first
     // forecast, then hourly).
     void FetchAlertsQuietly();

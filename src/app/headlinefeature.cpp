@@ -67,7 +67,7 @@ QString HeadlineFeature::NowcastText() const {
 
 QString HeadlineFeature::ForecastAgeText() const {
     const KpState& kp = core_.Kp();
-    if (kp.ForecastTime <= kNeverDownloaded + 0.5) return "No Kp forecast downloaded yet";
+    if (!forecast_.EverFetched()) return "No Kp forecast downloaded yet";
     QString text = "Kp forecast";
     const TDateTime issued = forecast_.SpaceWeather().ForecastIssued();
     if (issued > 0) text += " issued " + core_.DayClockText(issued) + " " + core_.ZoneText(issued) + ",";
@@ -89,7 +89,7 @@ void HeadlineFeature::Refresh() {
         in.Now = now;
         in.Hours = tonight_.Hours();
         // Any forecast at all, live or saved (an outdated one says so).
-        in.ForecastKnown = forecast_.KpKnown() || core_.Kp().ForecastTime > kNeverDownloaded + 0.5;
+        in.ForecastKnown = forecast_.KpKnown() || forecast_.EverFetched();
         const AlertState& a = forecast_.Alerts();
         if (a.NoticeExpiry > now) in.Notice = a.NoticeText;
         in.Clock = [this](TDateTime t) { return core_.ClockText(t).toStdString(); };

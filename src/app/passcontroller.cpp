@@ -8,11 +8,12 @@
 #include <QPointer>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
+#include <algorithm>
 #include <cmath>
 
 #include "app/notifier.h"
 #include "common/appformat.h"
-#include "common/keyvaluefile.h"
+#include "app/windowstate.h"
 
 namespace velmora {
 
@@ -29,17 +30,44 @@ long long WholeSeconds(TDateTime t) { return std::llround(ToUnixSeconds(t)); }
 
 }  // namespace
 
-QString PassRowText(const sat::SatellitePass& p, const QTimeZone* zone) {
-    const QDateTime aos = ToQt(p.AOS), los = ToQt(p.LOS);
-    QString text = aos.toString("dd.MM hh:mm:ss") + "-" + los.toString("hh:mm:ss") + " UT";
-    text += "  max " + QString::fromStdString(AppFormat::Fixed(p.MaxElevation, 1)) + QChar(0x00B0);
-    if (p.AlwaysUp()) text += "  always up";
-    if (p.Visible) text += "  visible";
-    if (zone) {
-        text += "  (local " + aos.toTimeZone(*zone).toString("hh:mm") + "-" +
-                los.toTimeZone(*zone).toString("hh:mm") + ")";
+QString CompassPoint(double azimuthDeg) {
+    static const char* const kPoints[16] = {"N", "NNE", "NE", "ENE", "E", "ESE", "SE", "SSE",
+                                            "S", "SSW", "SW", "WSW", "W", "WNW", "NW", "NNW"};
+    double a = std::fmod(azimuthDeg, 360.0);
+    if (a < 0) a += 360.0;
+    return kPoints[static_cast<int>(std::floor(a / 22.5 + 0.5)) % 16];
+}
+
+QString PassRowText(const sat::SatellitePass& p, const PassClock& clock) {
+    const auto dayTime = [&clock](TDateTime t) {
+        return clock.dayTime ? clock.dayTime(t) : ToQt(t).toString("ddd HH:mm");
+    };
+    const auto time = [&clock](TDateTime t) { return clock.time ? clock.time(t) : ToQt(t).toString("HH:mm"); };
+    const QString zone = clock.zone ? clock.zone(p.AOS) : QString("UT");
+    const QString peak = QString::fromStdString(AppFormat::Fixed(p.MaxElevation, 0)) + QChar(0x00B0);
+    QString text = dayTime(p.AOS) + " " + CompassPoint(static_cast<double>(p.AzimuthAOS)) + " \u2192 " +
+                   time(p.TCA) + " " + peak + " " + CompassPoint(static_cast<double>(p.AzimuthTCA)) + " \u2192 " +
+                   time(p.LOS) + " " + CompassPoint(static_cast<double>(p.AzimuthLOS)) + " " + zone;
+    if (p.AlwaysUp()) text += " \u00b7 always up";
+    if (p.Visible) {
+        text += " \u00b7 visible";
+    } else {
+        switch (p.WhyNotVisible) {
+            case sat::SatellitePass::Unseen::TooLow: text += " \u00b7 not visible: too low"; break;
+            case sat::SatellitePass::Unseen::Daylight: text += " \u00b7 not visible: daylight"; break;
+            case sat::SatellitePass::Unseen::Shadow: text += " \u00b7 not visible: in the Earth's shadow"; break;
+            case sat::SatellitePass::Unseen::No: text += " \u00b7 not visible"; break;
+        }
     }
     return text;
+}
+
+std::vector<sat::SatellitePass> VisibleFirst(std::vector<sat::SatellitePass> passes) {
+    std::stable_sort(passes.begin(), passes.end(), [](const sat::SatellitePass& a, const sat::SatellitePass& b) {
+        if (a.Visible != b.Visible) return a.Visible;
+        return a.AOS < b.AOS;
+    });
+    return passes;
 }
 
 PassController::PassController(const sat::SatelliteCatalogue& catalogue, Clock nowUtc, QString stateFile,
@@ -51,8 +79,11 @@ PassController::PassController(const sat::SatelliteCatalogue& catalogue, Clock n
     list_->setObjectName("PassList");
     list_->setToolTip("Next passes over the station; click one to show the satellite at its highest point");
     list_->setMinimumHeight(list_->fontMetrics().height() * 6);
+    // The rows follow the application's clock (local or UT); the old
+    // option of this list stays stored but is no longer offered.
     localTime_ = new QCheckBox("Local time");
     localTime_->setObjectName("PassLocalTime");
+    localTime_->hide();
     warn_ = new QCheckBox("Warn 5 min before visible passes");
     warn_->setObjectName("PassWarning");
     auto* box = new QVBoxLayout(view_);
@@ -64,13 +95,9 @@ PassController::PassController(const sat::SatelliteCatalogue& catalogue, Clock n
     options->addStretch(1);
     box->addLayout(options);
 
-    const KeyValues kv = ReadKeyValueFile(stateFile_.toStdString());
-    auto flag = [&kv](const char* key) {
-        auto it = kv.find(key);
-        return it != kv.end() && it->second == "1";
-    };
-    localTime_->setChecked(flag(kLocalTimeKey));
-    warn_->setChecked(flag(kWarnKey));
+    const WindowStateKeys stored(WindowState(stateFile_.toStdString()), "passes.");
+    localTime_->setChecked(stored.GetBool(kLocalTimeKey, false));
+    warn_->setChecked(stored.GetBool(kWarnKey, false));
 
     connect(localTime_, &QCheckBox::toggled, this, [this] {
         SaveOptions();
@@ -78,16 +105,18 @@ PassController::PassController(const sat::SatelliteCatalogue& catalogue, Clock n
     });
     connect(warn_, &QCheckBox::toggled, this, &PassController::SaveOptions);
     connect(list_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
-        const int row = list_->row(item);
+        // A note in the first row ("No visible pass ...") shifts the passes by one.
+        const bool note = list_->count() > static_cast<int>(passes_.size());
+        const int row = list_->row(item) - (note ? 1 : 0);
         if (row >= 0 && row < static_cast<int>(passes_.size())) emit passChosen(passes_[row].TCA, passes_[row]);
     });
 }
 
 void PassController::SaveOptions() {
-    KeyValues kv = ReadKeyValueFile(stateFile_.toStdString());
-    kv[kLocalTimeKey] = localTime_->isChecked() ? "1" : "0";
-    kv[kWarnKey] = warn_->isChecked() ? "1" : "0";
-    WriteKeyValueFile(stateFile_.toStdString(), kv);
+    WindowStateKeys options(WindowState(stateFile_.toStdString()), "passes.");
+    options.SetBool(kLocalTimeKey, localTime_->isChecked());
+    options.SetBool(kWarnKey, warn_->isChecked());
+    options.Save();
 }
 
 void PassController::SetStation(double latitude, double longitude, double altitudeM) {
@@ -131,7 +160,7 @@ void PassController::Apply(unsigned serial, int norad, std::vector<sat::Satellit
     // Passes already over when the result arrives are left out.
     const TDateTime now = now_();
     std::erase_if(passes, [now](const sat::SatellitePass& p) { return p.LOS < now; });
-    passes_ = std::move(passes);
+    passes_ = VisibleFirst(std::move(passes));
     norad_ = norad;
     ++applied_;
     Fill();
@@ -139,30 +168,40 @@ void PassController::Apply(unsigned serial, int norad, std::vector<sat::Satellit
 }
 
 void PassController::Fill() {
-    const QTimeZone local = QTimeZone::systemTimeZone();
     list_->clear();
-    for (const sat::SatellitePass& p : passes_)
-        list_->addItem(PassRowText(p, localTime_->isChecked() ? &local : nullptr));
-    if (passes_.empty() && norad_ != 0) {
-        auto* none = new QListWidgetItem("No pass in the next ten days");
+    for (const sat::SatellitePass& p : passes_) {
+        auto* item = new QListWidgetItem(PassRowText(p, clock_), list_);
+        if (!p.Visible) item->setForeground(QColor(150, 150, 150));
+    }
+    const bool anyVisible = std::any_of(passes_.begin(), passes_.end(), [](const auto& p) { return p.Visible; });
+    if (norad_ != 0 && !anyVisible) {
+        auto* none = new QListWidgetItem(passes_.empty() ? "No pass in the next ten days"
+                                                         : "No visible pass in the next ten days");
         none->setFlags(Qt::NoItemFlags);
-        list_->addItem(none);
+        list_->insertItem(0, none);
     }
 }
 
 void PassController::OnTick() {
     const TDateTime now = now_();
-    if (running_ == 0 && !passes_.empty() && now > passes_.front().LOS) Recompute();
+    // The list is in visible-first order: any pass over asks for a new one.
+    const bool passOver =
+        std::any_of(passes_.begin(), passes_.end(), [now](const sat::SatellitePass& p) { return now > p.LOS; });
+    if (running_ == 0 && passOver) Recompute();
     if (!warn_->isChecked() || !notifier_) return;
+    // The first pass to come is warned of first.
     for (const sat::SatellitePass& p : passes_) {
         if (!p.Visible || p.UpAtStart) continue;
         if (now < p.AOS - kWarnMinutes / 1440.0 || now >= p.AOS) continue;
         if (!warned_.insert({norad_, WholeSeconds(p.AOS)}).second) continue;
-        const QString text = QString("%1 rises at %2 UT in azimuth %3%4, highest %5%4 at %6 UT")
-                                 .arg(name_, ToQt(p.AOS).toString("hh:mm:ss"),
-                                      QString::fromStdString(AppFormat::Fixed(p.AzimuthAOS, 0)), QChar(0x00B0),
-                                      QString::fromStdString(AppFormat::Fixed(p.MaxElevation, 0)),
-                                      ToQt(p.TCA).toString("hh:mm:ss"));
+        const auto clock = [this](TDateTime t) {
+            return clock_.time ? clock_.time(t) + " " + (clock_.zone ? clock_.zone(t) : QString("UT"))
+                               : ToQt(t).toString("hh:mm:ss") + " UT";
+        };
+        const QString text = QString("%1 rises at %2 in the %3, highest %4%5 at %6")
+                                 .arg(name_, clock(p.AOS), CompassPoint(static_cast<double>(p.AzimuthAOS)),
+                                      QString::fromStdString(AppFormat::Fixed(p.MaxElevation, 0)), QChar(0x00B0),
+                                      clock(p.TCA));
         QPointer<PassController> self(this);
         const sat::SatellitePass pass = p;
         notifier_->Notify("Visible satellite pass in 5 minutes", text, [self, pass] {

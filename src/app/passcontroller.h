@@ -31,9 +31,20 @@ namespace velmora {
 
 class Notifier;
 
-// One row of the list: "17.02 13:02:26-13:07:44 UT  max 45.2°  visible",
-// followed by the local times "(local 14:02-14:07)" when `zone` is given.
-QString PassRowText(const sat::SatellitePass& p, const QTimeZone* zone);
+// How a person reads the instants of a pass: "Mon 17:02" on the clock the
+// application shows, and the clock's name ("CET", "UT").
+struct PassClock {
+    std::function<QString(TDateTime)> dayTime;
+    std::function<QString(TDateTime)> time;
+    std::function<QString(TDateTime)> zone;
+};
+// The compass point of an azimuth: "N", "NNE", ... (16 points).
+QString CompassPoint(double azimuthDeg);
+// One row of the list: "Mon 17:02 NW → 17:05 45° N → 17:08 SE CET · visible"
+// (or "· not visible: daylight" / "in the Earth's shadow" / "too low").
+QString PassRowText(const sat::SatellitePass& p, const PassClock& clock);
+// The order of the list: visible passes first, each group in time order.
+std::vector<sat::SatellitePass> VisibleFirst(std::vector<sat::SatellitePass> passes);
 
 class PassController : public QObject {
     Q_OBJECT
@@ -54,6 +65,10 @@ public:
     QCheckBox* WarnBox() const { return warn_; }
 
     void SetNotifier(Notifier* n) { notifier_ = n; }
+    // The clock the rows are written in (the application's local or UT);
+    // Refill() writes them again after it changes.
+    void SetClock(PassClock clock) { clock_ = std::move(clock); }
+    void Refill() { Fill(); }
     void SetStation(double latitude, double longitude, double altitudeM);
     // The selection or the element sets changed: start a new computation.
     void Recompute();
@@ -74,6 +89,7 @@ private:
     void Apply(unsigned serial, int norad, std::vector<sat::SatellitePass> passes);
     void Fill();
     void SaveOptions();
+    PassClock clock_;
 
     const sat::SatelliteCatalogue& c_;
     Clock now_;

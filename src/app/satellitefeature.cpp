@@ -1,7 +1,10 @@
 #include "app/satellitefeature.h"
 
+#include <QBoxLayout>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
+#include <QFormLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 #include <QTabWidget>
@@ -64,6 +67,18 @@ void SatelliteFeature::Attach() {
     // The refresh button fetches the camera list too, after the element sets.
     connect(panel_->TLEButton(), &QToolButton::clicked, &links_, &LinksFeature::Download3CamerasAnonymeous);
     connect(&panel_->Passes(), &PassController::passChosen, this, &SatelliteFeature::ChoosePass);
+    // The rows in the application's clock.
+    panel_->Passes().SetClock({[this](TDateTime t) { return core_.DayClockText(t); },
+                               [this](TDateTime t) { return core_.ClockText(t); },
+                               [this](TDateTime t) { return core_.ZoneText(t); }});
+    connect(&core_, &AppCore::localTimeChanged, &panel_->Passes(), &PassController::Refill);
+    // The list where a watcher looks: a button on the sky tab.
+    auto* passes = new QToolButton(tabs_.sky);
+    passes->setObjectName("PassesButton");
+    passes->setText("Passes");
+    passes->setToolTip("The next passes of the selected satellite over the station, visible ones first");
+    tabs_.sky->addOverlay(passes, {{Anchor::BottomRight, false, FixedOverlaySize(passes->sizeHint())}});
+    connect(passes, &QToolButton::clicked, this, &SatelliteFeature::ShowPassWindow);
     // Another satellite's list: the chosen pass's track goes.
     connect(&panel_->Passes(), &PassController::listChanged, this, [this] {
         if (panel_->Passes().NoradOfList() != passTrackNorad_) passTrack_.clear();
@@ -298,6 +313,63 @@ void SatelliteFeature::AddSkyLayer(SkyViewInput& in) {
     }
     in.Rockets = &skyRockets_;
     in.PassTrack = passTrack_.empty() ? nullptr : &passTrack_;
+}
+
+void SatelliteFeature::ShowPassWindow() {
+    PassController& pc = panel_->Passes();
+    if (!passWindow_) {
+        passWindow_ = new QDialog(tabs_.tabs->window());
+        passWindow_->setObjectName("PassWindow");
+        passWindow_->setWindowTitle("Satellite passes");
+        auto* l = new QVBoxLayout(passWindow_);
+        passWindowTitle_ = new QLabel;
+        passWindowTitle_->setObjectName("PassWindowTitle");
+        passWindowTitle_->setWordWrap(true);
+        l->addWidget(passWindowTitle_);
+        connect(passWindow_, &QDialog::finished, this, [this] {
+            // The list goes back to its place on the settings page.
+            QWidget* view = panel_->Passes().View();
+            if (auto* form = qobject_cast<QFormLayout*>(passListHome_.data()); form && passListRow_ >= 0)
+                form->setWidget(passListRow_, static_cast<QFormLayout::ItemRole>(passListRole_), view);
+            else if (auto* box = qobject_cast<QBoxLayout*>(passListHome_.data()))
+                box->insertWidget(std::max(0, passListRow_), view);
+            else if (passListHome_)
+                passListHome_->addWidget(view);
+        });
+        passWindow_->resize(640, 360);
+    }
+    QWidget* view = pc.View();
+    if (view->parentWidget() != passWindow_) {
+        // Find the layout that holds the list now, and its place there.
+        passListHome_ = nullptr;
+        passListRow_ = passListRole_ = -1;
+        if (QWidget* home = view->parentWidget()) {
+            std::vector<QLayout*> layouts{home->layout()};
+            for (QLayout* l : home->findChildren<QLayout*>()) layouts.push_back(l);
+            for (QLayout* l : layouts) {
+                if (!l || l->indexOf(view) < 0) continue;
+                passListHome_ = l;
+                if (auto* form = qobject_cast<QFormLayout*>(l)) {
+                    QFormLayout::ItemRole role;
+                    form->getWidgetPosition(view, &passListRow_, &role);
+                    passListRole_ = role;
+                } else {
+                    passListRow_ = l->indexOf(view);
+                }
+                break;
+            }
+        }
+        passWindow_->layout()->addWidget(view);
+        view->show();
+    }
+    const QString station = QString::fromStdString(core_.Station().StationName);
+    passWindowTitle_->setText(pc.NoradOfList() == 0
+                                  ? "Pick a satellite first: tick \"Satellites\" under Settings \u2192 Advanced and "
+                                    "choose one, or click one on the sky."
+                                  : "Passes over " + station + " in the next ten days, visible ones first; click "
+                                    "one to show the satellite at its highest point.");
+    passWindow_->show();
+    passWindow_->raise();
 }
 
 }  // namespace velmora

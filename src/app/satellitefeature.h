@@ -7,8 +7,14 @@
 
 #include <vector>
 
+#include <QLayout>
+#include <QPointer>
+
 #include "app/feature.h"
 #include "sky/skypictures.h"
+
+class QDialog;
+class QLabel;
 
 namespace velmora {
 
@@ -43,6 +49,11 @@ public:
     // satellite picked and its track across the sky.
     void ChoosePass(TDateTime tca, const sat::SatellitePass& pass);
     const std::vector<AzEl>& SkyPassTrack() const { return passTrack_; }
+    // The pass list in a window of its own, opened from the sky tab's
+    // "Passes" button ("PassWindow"); closing it puts the list back on the
+    // settings page.
+    void ShowPassWindow();
+    QDialog* PassWindow() const { return passWindow_; }
     void SetNotifier(class Notifier* n);
 
 private:
@@ -61,6 +72,13 @@ private:
     std::vector<SkySatellite> skySatellites_;
     std::vector<std::vector<SkyRocketSample>> skyRockets_;
     std::vector<AzEl> passTrack_;
+    QDialog* passWindow_ = nullptr;
+    QLabel* passWindowTitle_ = nullptr;
+    // Where the list lives while its window is closed: the layout holding
+    // it on the settings page and its place there.
+    QPointer<QLayout> passListHome_;
+    int passListRow_ = -1;
+    int passListRole_ = -1;
     int passTrackNorad_ = 0;  // the satellite of the pass track
 };
 

@@ -146,6 +146,7 @@ QToolButton* SkyView::addMenuButton(const char* name, const QString& text, const
     b->setText(text);
     b->setToolTip(tip);
     b->setFixedSize(36, 36);
+    menuButtons_[name] = b;
     b->setStyleSheet(QStringLiteral(
         "QToolButton { color: white; background: rgba(60,60,80,160); border: 1px solid #777; "
         "border-radius: 18px; font-size: 18px; }"));
@@ -158,7 +159,8 @@ QToolButton* SkyView::addMenuButton(const char* name, const QString& text, const
 }
 
 QToolButton* SkyView::menuButton(const char* objectName) const {
-    return menu_->findChild<QToolButton*>(QString::fromLatin1(objectName));
+    const auto it = menuButtons_.find(objectName);
+    return it == menuButtons_.end() ? nullptr : it->second;
 }
 
 void SkyView::setSources(Ephemeris* eph, SkyCatalogue* cat) {

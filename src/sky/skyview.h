@@ -17,6 +17,8 @@
 #include <QPointF>
 #include <QRectF>
 #include <QWidget>
+#include <map>
+#include <string>
 #include <optional>
 
 #include "sky/skypictures.h"
@@ -169,6 +171,7 @@ private:
     QLabel* rotationLabel_;  // Text13
     QLabel* chance_;         // Text8
     QWidget* menu_;
+    std::map<std::string, QToolButton*> menuButtons_;  // by object name
     QRect discArea_;
     bool placedByOwner_ = false;
 };

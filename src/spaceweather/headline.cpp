@@ -38,8 +38,8 @@ std::string ShortNotice(const std::string& notice) {
     if (space != std::string::npos) kind = kind.substr(space + 1);
     if (kind != "watch" && kind != "warning" && kind != "alert" && kind != "summary") return {};
     std::smatch m;
-    static const std::regex g("Category G([1-5])");
-    static const std::regex k("K-index of ([0-9])");
+    static const std::regex g("Category G([1-5])", std::regex::icase);
+    static const std::regex k("K-index of ([0-9])", std::regex::icase);
     if (std::regex_search(notice, m, g)) return "G" + m[1].str() + " " + kind;
     if (std::regex_search(notice, m, k)) return "Kp " + m[1].str() + " " + kind;
     return {};

@@ -506,9 +506,8 @@ TEST_F(FaultsTest, StationEditIsAppliedBeforeItIsSaved) {
     QTest::mouseClick(latitude, Qt::LeftButton);
     QTest::keyClick(latitude, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(latitude, "69.65");
-    QTest::keyClick(latitude, Qt::Key_Tab);
     auto* longitude = Find<QLineEdit>(w, "NumberBox2");
-    ASSERT_TRUE(longitude->hasFocus());
+    QTest::mouseClick(longitude, Qt::LeftButton);
     QTest::keyClick(longitude, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(longitude, "18.96");
     QTest::mouseClick(Find<QToolButton>(w, "Image27"), Qt::LeftButton);
@@ -546,11 +545,13 @@ TEST_F(FaultsTest, NoStaleStormAtStart) {
         TDateTime clock;
         double kp;
         bool storm;
+        const char* kpText;
     };
     const Case cases[] = {
-        {"same evening", saved + 1.0L / 24, 6.0, true},
-        {"next morning", saved + 0.5L, 2.33, false},
-        {"after the forecast's end", saved + 4.0L, 3.0, false},
+        {"same evening", saved + 1.0L / 24, 6.0, true, "Kp = 6.00"},
+        {"next morning", saved + 0.5L, 2.33, false, "Kp = 2.33"},
+        // No forecast for now: the quiet default, and no value shown as current.
+        {"after the forecast's end", saved + 4.0L, 3.0, false, "Kp: no forecast yet"},
     };
     for (const Case& c : cases) {
         Settings s = DefaultSettings();
@@ -566,6 +567,6 @@ TEST_F(FaultsTest, NoStaleStormAtStart) {
         Start(w);
         EXPECT_NEAR(static_cast<double>(w.Kp().Kp), c.kp, 1e-9) << c.what;
         EXPECT_EQ(!Text(w, "Text10").isEmpty(), c.storm) << c.what << ": " << Text(w, "Text10").toStdString();
-        EXPECT_TRUE(Text(w, "Text5").contains(QString::number(c.kp, 'f', 2))) << c.what << ": " << Text(w, "Text5").toStdString();
+        EXPECT_EQ(Text(w, "Text5"), c.kpText) << c.what;
     }
 }

@@ -6,6 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include <QToolButton>
+
+#include <QLabel>
+
+
+#include <QDialog>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
@@ -93,14 +102,37 @@ TEST(PassWindow, ListClickToCulminationAndWarning) {
     ten.MaxPasses = 10;
     const std::vector<sat::SatellitePass> expected = sat::FindPasses(rec, station, clock, 10, ten);
     ASSERT_EQ(expected.size(), 10u);
+    // Visible passes first, each row in the application's clock with its
+    // compass points, and the reason a pass is not visible.
     QListWidget* list = passes.List();
     ASSERT_EQ(list->count(), 10);
-    for (int i = 0; i < 10; ++i) EXPECT_EQ(list->item(i)->text(), PassRowText(expected[i], nullptr)) << i;
-    EXPECT_TRUE(list->item(0)->text().contains("visible"));
-    // Local times when asked for, kept in the window-state file.
-    passes.LocalTimeBox()->setChecked(true);
-    EXPECT_TRUE(list->item(0)->text().contains("(local "));
-    EXPECT_EQ(ReadKeyValueFile(dir.filePath(kWindowStateFileName).toStdString()).at("passes.localtime"), "1");
+    const std::vector<sat::SatellitePass> ordered = VisibleFirst(expected);
+    const PassClock clockOfTheApp{[&w](TDateTime t) { return w.Core().DayClockText(t); },
+                                  [&w](TDateTime t) { return w.Core().ClockText(t); },
+                                  [&w](TDateTime t) { return w.Core().ZoneText(t); }};
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(list->item(i)->text(), PassRowText(ordered[i], clockOfTheApp)) << i;
+    EXPECT_TRUE(list->item(0)->text().endsWith(" visible")) << list->item(0)->text().toStdString();
+    EXPECT_TRUE(list->item(9)->text().contains("not visible: ")) << list->item(9)->text().toStdString();
+    bool seenHidden = false;
+    for (const sat::SatellitePass& p : ordered) {
+        seenHidden = seenHidden || !p.Visible;
+        EXPECT_FALSE(seenHidden && p.Visible) << "a visible pass after a hidden one";
+    }
+
+    // The same list from the sky tab's "Passes" button, in a window of its
+    // own; closed, it goes back to the settings page.
+    w.Tabs()->setCurrentIndex(kTabSky);
+    PumpUntil([] { return false; }, 100);
+    auto* passesButton = w.findChild<QToolButton*>("PassesButton");
+    ASSERT_NE(passesButton, nullptr);
+    ClickAt(passesButton, passesButton->rect().center());
+    QDialog* passWindow = w.findChild<QDialog*>("PassWindow");
+    ASSERT_NE(passWindow, nullptr);
+    EXPECT_TRUE(passWindow->isVisible());
+    EXPECT_TRUE(passWindow->isAncestorOf(list));
+    EXPECT_TRUE(passWindow->findChild<QLabel*>("PassWindowTitle")->text().startsWith("Passes over "));
+    passWindow->close();
+    EXPECT_FALSE(passWindow->isAncestorOf(list));
 
     // A click on the third pass: the chosen time becomes its culmination;
     // the next tick shows the satellite there, picked, at the pass's
@@ -111,7 +143,7 @@ TEST(PassWindow, ListClickToCulminationAndWarning) {
     }
     PumpUntil([] { return false; }, 200);
     panel.grab().toImage().save(QString::fromStdString((test::OutputDir("screenshots") / "pass-list.png").string()));
-    const sat::SatellitePass& third = expected[2];
+    const sat::SatellitePass& third = ordered[2];
     QListWidgetItem* item = list->item(2);
     list->scrollToItem(item);
     ClickAt(list->viewport(), list->visualItemRect(item).center());
@@ -141,6 +173,7 @@ TEST(PassWindow, ListClickToCulminationAndWarning) {
     // first visible pass, and only one; its click chooses the pass's TCA.
     const sat::SatellitePass& first = expected[0];
     ASSERT_TRUE(first.Visible);
+    ASSERT_DOUBLE_EQ(ordered[0].AOS, first.AOS);
     clock = first.AOS - 4.0 / 1440;
     w.Timer1Timer();
     EXPECT_TRUE(notices.records.empty());
@@ -161,5 +194,7 @@ TEST(PassWindow, ListClickToCulminationAndWarning) {
     w.Timer1Timer();
     PumpUntil([&] { return passes.ResultsApplied() > applied && !passes.Busy(); });
     ASSERT_EQ(passes.Passes().size(), 10u);
-    EXPECT_DOUBLE_EQ(passes.Passes().front().AOS, expected[1].AOS);
+    const auto earliest = std::min_element(passes.Passes().begin(), passes.Passes().end(),
+                                           [](const auto& a, const auto& b) { return a.AOS < b.AOS; });
+    EXPECT_DOUBLE_EQ(earliest->AOS, expected[1].AOS);
 }

@@ -63,7 +63,8 @@ TEST(StationFinder, TypedNamesFindStations) {
     };
     EXPECT_EQ(names(FindStations(list, "troms")), "Tromso|Troms\xC3\xB8 camp");
     EXPECT_EQ(names(FindStations(list, "TROMS\xC3\x98")), "Tromso|Troms\xC3\xB8 camp");
-    EXPECT_EQ(names(FindStations(list, "ales")), "\xC3\x85lesund");
+    EXPECT_EQ(names(FindStations(list, "ales")), "Ny-Alesund|\xC3\x85lesund");
+    EXPECT_EQ(names(FindStations(list, "\xC3\xA5les")), "Ny-Alesund|\xC3\x85lesund");
     EXPECT_EQ(names(FindStations(list, "zz")), "");
     EXPECT_EQ(FindStations(list, "").size(), list.size());
 }

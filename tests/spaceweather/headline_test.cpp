@@ -105,6 +105,7 @@ TEST(Headline, ShortNoticeNamesTheStormLevel) {
         {"ALERT: Geomagnetic Storm Category G3 reached", "G3 alert"},
         {"WARNING: Geomagnetic K-index of 5 expected", "Kp 5 warning"},
         {"EXTENDED WARNING: Geomagnetic K-index of 4 expected", "Kp 4 warning"},
+        {"EXTENDED WARNING: Geomagnetic K-Index of 6 expected", "Kp 6 warning"},
         {"CANCEL WATCH: Geomagnetic Storm Category G1 Predicted", ""},
         {"ALERT: Type II Radio Emission", ""},
         {"no colon here G2", ""},
