@@ -65,7 +65,12 @@ void TonightView::Show() {
     strip.Scale = StripScale();
     drawnScale_ = strip.Scale;
     strip_->setPicture(MakeTonightStrip(strip));
+    ShowLine();
+}
+
+void TonightView::ShowLine() {
     const QString line = tonight_.SummaryLine();
+    shownLine_ = line;
     for (ViewTab* t : lineTabs_) {
         t->tonightText()->setText(line);
         t->tonightText()->setToolTip(tonight_.CloudsKnown() ? "Clouds: MET Norway (CC BY 4.0)" : QString());
@@ -79,6 +84,11 @@ void TonightView::OnTick(TDateTime shown) {
     if (hour == shownHour_) return;
     shownHour_ = hour;
     Show();
+}
+
+void TonightView::OnHeavyRefresh(TDateTime) {
+    // Ages in the line (the nowcast's, the Kp estimate's) move with the clock.
+    if (tonight_.SummaryLine() != shownLine_) ShowLine();
 }
 
 void TonightView::StripPressed(double x, double y, double w, double h) {

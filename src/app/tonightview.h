@@ -34,6 +34,8 @@ public:
     void Show();
     // The outline follows the shown instant: redrawn when its hour changes.
     void OnTick(TDateTime shown) override;
+    // The summary line again when its text has changed (an age moved on).
+    void OnHeavyRefresh(TDateTime shown) override;
 
 signals:
     // A strip cell was clicked: the hour's start.
@@ -48,6 +50,7 @@ protected:
 
 private:
     void StripPressed(double x, double y, double w, double h);
+    void ShowLine();
     double StripScale() const;
 
     TonightController& tonight_;
@@ -58,6 +61,7 @@ private:
     PictureView* strip_;  // the forecast tab's strip
     TDateTime shownHour_ = -1;
     double drawnScale_ = 1;  // the scale of the strip picture on show
+    QString shownLine_;
 };
 
 }  // namespace velmora
