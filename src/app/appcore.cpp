@@ -167,4 +167,10 @@ void AppCore::SetLocalTime(bool on) {
     emit localTimeChanged(on);
 }
 
+void AppCore::SetKpEstimate(std::optional<KpEstimate> e) {
+    if (e == kpEstimate_) return;
+    kpEstimate_ = e;
+    emit kpEstimateChanged();
+}
+
 }  // namespace velmora

@@ -9,10 +9,12 @@
 //   station    the current station, and the observer of the sky pictures
 //   selection  the picked star, body or satellite
 //   options    the oval model and whether times are shown in local time
+//   estimate   the newest one-minute Kp estimate (written by the solar wind)
 //
 // No widgets live here: a test drives the core without a window.
 
 #include <QObject>
+#include <optional>
 #include <string>
 
 #include "app/appstate.h"
@@ -22,6 +24,7 @@
 #include "ovals/geomagnetic.h"
 #include "ovals/ovals.h"
 #include "spaceweather/forecast.h"
+#include "spaceweather/solarwind.h"
 
 namespace velmora {
 
@@ -136,6 +139,13 @@ public:
     // Seconds the chosen clock is ahead of UT at that instant (0 for UT).
     int ClockOffsetSeconds(TDateTime t) const;
 
+    // --- the one-minute Kp estimate -----------------------------------------
+    // The newest row of the service's one-minute Kp product, as the solar
+    // wind feature last read it; none before the first. Whether it is fresh
+    // enough to count is for the reader to decide (KpEstimateFresh).
+    const std::optional<KpEstimate>& KpEstimateNow() const { return kpEstimate_; }
+    void SetKpEstimate(std::optional<KpEstimate> e);
+
     // Handlers anywhere ask for a heavy refresh on the next tick this way.
     void RequestHeavyRefresh() { engine_.RequestHeavyRefresh(); }
 
@@ -147,6 +157,7 @@ signals:
     void observerChanged();
     void ovalModelChanged();
     void localTimeChanged(bool on);
+    void kpEstimateChanged();
 
 private:
     TickEngine engine_;
@@ -161,6 +172,7 @@ private:
     Selection selection_;
     OvalModel model_ = OvalModel::Starkov;
     bool localTime_ = true;
+    std::optional<KpEstimate> kpEstimate_;
 };
 
 }  // namespace velmora

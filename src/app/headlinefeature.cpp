@@ -102,6 +102,8 @@ void HeadlineFeature::Refresh() {
         }
     }
     QStringList parts;
+    const QString estimate = tonight_.EstimateLine();
+    if (!estimate.isEmpty()) parts << estimate;
     const QString nowcast = NowcastText();
     if (!nowcast.isEmpty()) parts << nowcast;
     const QString age = ForecastAgeText();

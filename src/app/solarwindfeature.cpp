@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTimeZone>
 #include <QToolButton>
@@ -166,6 +167,8 @@ void SolarWindFeature::Attach() {
         });
     }
     for (ProductFeed* f : {propagated_, hemiPower_, kpMinutes_}) connect(f, &ProductFeed::changed, this, &SolarWindFeature::ShowLine);
+    // The newest one-minute Kp estimate is the core's to hand on (the night timeline reads it there).
+    connect(kpMinutes_, &ProductFeed::changed, this, [this] { core_.SetKpEstimate(NewestKpEstimate()); });
     for (ProductFeed* f : {mag_, wind_, propagated_, hemiPower_, kpMinutes_}) {
         connect(f, &ProductFeed::failed, this, [this](const QString& text) { tabs_.ShowStatus(text); });
         f->LoadCopy();
@@ -186,13 +189,38 @@ void SolarWindFeature::Attach() {
     watch_ = new QCheckBox("Substorm watch: notify when Bz turns south over a dark station");
     watch_->setObjectName("SubstormWatch");
     watch_->setToolTip("At most one notification an hour: dark sky (Sun below −6°), not overcast, the oval chance "
-                       "at your threshold, and Bz at or below −5 nT for 20 minutes at 400 km/s or more");
+                       "at your threshold, and Bz at or below −5 nT for 20 minutes at 400 km/s or more; none in "
+                       "the quiet hours, none in the hour the night's own notification went out");
     watch_->setChecked(services_.windowState->GetBool("substormwatch", false));
-    connect(watch_, &QCheckBox::toggled, this, [this](bool on) { services_.windowState->SetBool("substormwatch", on); });
+    connect(watch_, &QCheckBox::toggled, this, [this](bool on) {
+        services_.windowState->SetBool("substormwatch", on);
+        if (on) CheckSubstorm();
+    });
     bl->addWidget(watch_);
+    // Quiet hours: local clock hours in which the watch stays silent; equal hours are none.
+    auto* quiet = new QHBoxLayout;
+    quiet->addWidget(new QLabel("Quiet from"));
+    for (int i = 0; i < 2; ++i) {
+        auto* hour = new QSpinBox;
+        hour->setObjectName(i == 0 ? "SubstormQuietFrom" : "SubstormQuietTo");
+        hour->setRange(0, 23);
+        hour->setSuffix(":00");
+        hour->setValue(services_.windowState->GetInt(i == 0 ? "substormquiet.from" : "substormquiet.to", 0));
+        hour->setToolTip("Local time; the same hour in both boxes means no quiet hours");
+        connect(hour, &QSpinBox::valueChanged, this, [this, i](int v) {
+            services_.windowState->SetInt(i == 0 ? "substormquiet.from" : "substormquiet.to", v);
+        });
+        quiet->addWidget(hour);
+        if (i == 0) quiet->addWidget(new QLabel("to"));
+        quiet_[i] = hour;
+    }
+    quiet->addWidget(new QLabel("local time (no substorm watch then)"), 1);
+    bl->addLayout(quiet);
     QVBoxLayout* adv = tabs_.settings->advancedGroups();
     adv->insertWidget(adv->count() - 1, box);
     connect(&core_, &AppCore::localTimeChanged, this, &SolarWindFeature::ShowLine);
+    // The hour's darkness, clouds and chance may come after the wind.
+    connect(&tonight_, &TonightController::timelineChanged, this, &SolarWindFeature::CheckSubstorm);
     ShowLine();
 }
 
@@ -212,10 +240,10 @@ void SolarWindFeature::OnTick(TDateTime) {
     if (core_.Clock().TickCounter % 30 == 0) ShowLine();
 }
 
-std::optional<double> SolarWindFeature::KpEstimate() const {
+std::optional<KpEstimate> SolarWindFeature::NewestKpEstimate() const {
     const auto* r = kpMinutes_ ? kpMinutes_->Value<swpc::KpMinuteRead>() : nullptr;
     if (!r || r->rows.empty()) return std::nullopt;
-    return r->rows.back().EstimatedKp;
+    return KpEstimate{r->rows.back().EstimatedKp, r->rows.back().Time};
 }
 
 QString SolarWindFeature::LineText() const {
@@ -307,6 +335,10 @@ void SolarWindFeature::CheckSubstorm() {
     in.Threshold = tonight_.Threshold().value_or(50);
     FillSubstormWind(in, store_);
     in.LastWatch = lastWatch_;
+    // The night's own notification is the storm already announced.
+    in.LastStorm = tonight_.LastNotificationTime();
+    if (quiet_[0] && quiet_[0]->value() != quiet_[1]->value())
+        in.Quiet = QuietHours{quiet_[0]->value(), quiet_[1]->value()};
     const SubstormWatchDecision d = DecideSubstormWatch(in);
     if (!d.Notify) return;
     lastWatch_ = now;

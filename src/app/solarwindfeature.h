@@ -4,8 +4,10 @@
 // and the one-minute Kp estimate, each one feed of the public service; a
 // seven-day store of the minutes; the panel on the forecast tab (Bz with
 // the ±Bt envelope, speed, density over 2, 6 or 24 hours); a line on the
-// globe and the sky with the data's age; and the opt-in substorm watch
-// that notifies when the field has turned south over a dark station.
+// globe and the sky with the data's age; the newest one-minute Kp
+// estimate, published in the core for the night timeline; and the opt-in
+// substorm watch that notifies when the field has turned south over a dark
+// station (outside the user's quiet hours).
 
 #include <memory>
 #include <optional>
@@ -18,6 +20,7 @@
 #include "spaceweather/solarwindplot.h"
 
 class QCheckBox;
+class QSpinBox;
 class QLabel;
 class QToolButton;
 
@@ -67,8 +70,9 @@ public:
     // The line of the globe and the sky ("Bz −7.4 nT, south 42 min · ...").
     QString LineText() const;
     SolarWindPanel* Panel() const { return panel_; }
-    // The newest one-minute Kp estimate, when one is in.
-    std::optional<double> KpEstimate() const;
+    // The newest one-minute Kp estimate with its minute, when one is in
+    // (published as the core's KpEstimateNow).
+    std::optional<KpEstimate> NewestKpEstimate() const;
 
 private:
     void StoreFresh(const SolarWindSeries& fresh);
@@ -86,6 +90,7 @@ private:
     SolarWindPanel* panel_ = nullptr;
     QLabel* lines_[2] = {nullptr, nullptr};
     QCheckBox* watch_ = nullptr;
+    QSpinBox* quiet_[2] = {nullptr, nullptr};  // quiet hours from, to (local)
     std::optional<TDateTime> lastWatch_;
 };
 

@@ -57,7 +57,8 @@ QString HttpDate(const QDateTime& t) {
 bool TonightInputs::SameAs(const TonightInputs& o) const {
     return Station == o.Station && Latitude == o.Latitude && Longitude == o.Longitude && Altitude == o.Altitude &&
            Forecast.KpTimes == o.Forecast.KpTimes && Forecast.KpValues == o.Forecast.KpValues &&
-           KpOverride == o.KpOverride && Model == o.Model && Frame.MagEpoch == o.Frame.MagEpoch;
+           KpOverride == o.KpOverride && Model == o.Model && Frame.MagEpoch == o.Frame.MagEpoch &&
+           Estimate.has_value() == o.Estimate.has_value() && (!Estimate || Estimate->Kp == o.Estimate->Kp);
 }
 
 TonightController::TonightController(DataServerClient& client, const HostConfig& hosts, Notifier& notifier,
@@ -93,7 +94,13 @@ QString TonightController::CopyPath(const char* fileName) const {
 void TonightController::SetInputs(const TonightInputs& in) {
     const bool stationMoved =
         !in_ || CloudStationKey(in.Latitude, in.Longitude) != CloudStationKey(in_->Latitude, in_->Longitude);
-    if (in_ && in_->SameAs(in)) return;
+    if (in_ && in_->SameAs(in)) {
+        // A newer minute of the same estimate: the hours stay, its age moves;
+        // one that has become fresh again (or stale) changes them.
+        in_->Estimate = in.Estimate;
+        if (FreshEstimate() != estimateUsed_) Recompute();
+        return;
+    }
     in_ = in;
     if (stationMoved && cloudsKey_ != CloudStationKey(in.Latitude, in.Longitude)) {
         clouds_ = {};
@@ -113,6 +120,8 @@ void TonightController::Recompute() {
     job.Start = WholeHour(now_());
     job.Forecast = in_->Forecast;
     job.KpOverride = in_->KpOverride;
+    estimateUsed_ = FreshEstimate();
+    job.KpEstimate = estimateUsed_;
     const CloudSeries clouds = clouds_;
     if (!clouds.Samples.empty()) job.CloudCover = [clouds](TDateTime t) { return CloudCoverAt(clouds, t); };
     const OvalModel model = in_->Model;
@@ -124,6 +133,11 @@ void TonightController::Recompute() {
     RunInBackground<std::vector<TonightHour>>(
         this, [job] { return TonightTimeline(job); },
         [this, generation](std::vector<TonightHour> hours) { ApplyTimeline(generation, std::move(hours)); });
+}
+
+std::optional<double> TonightController::FreshEstimate() const {
+    if (!in_ || !in_->Estimate || in_->KpOverride || !KpEstimateFresh(*in_->Estimate, now_())) return std::nullopt;
+    return in_->Estimate->Kp;
 }
 
 void TonightController::ApplyTimeline(int generation, std::vector<TonightHour> hours) {
@@ -147,6 +161,7 @@ void TonightController::DecideNotification() {
     const TonightNotifyDecision d = DecideTonightNotification(n);
     if (!d.Notify) return;
     notified_ = d.Remember;
+    notifiedAt_ = n.Now;
     SaveState();
     notifier_->Notify(QString::fromStdString(d.Title), QString::fromStdString(d.Text),
                      [this] { emit showForecastRequested(); });
@@ -182,6 +197,8 @@ void TonightController::OnHeavyRefresh(TDateTime /*shown*/) {
     clouds_ = ahead;
     // The strip starts at the current hour.
     if (!hours_.empty() && WholeHour(now) != hours_.front().Time) again = true;
+    // The one-minute estimate counts while it is fresh.
+    if (FreshEstimate() != estimateUsed_) again = true;
     if (again) Recompute();
 }
 
@@ -324,6 +341,17 @@ void TonightController::FetchClouds() {
     });
 }
 
+QString TonightController::EstimateLine() const {
+    // The hour of now computed with the one-minute estimate says so, and how old it is.
+    if (!in_ || !in_->Estimate || !estimateUsed_) return {};
+    const TDateTime now = now_();
+    const auto current = std::find_if(hours_.begin(), hours_.end(), [now](const TonightHour& h) {
+        return h.Time <= now && now < h.Time + 1.0 / 24;
+    });
+    if (current == hours_.end() || !current->KpEstimated) return {};
+    return QString::fromStdString(KpEstimateText(*in_->Estimate, now));
+}
+
 QString TonightController::SummaryLine() const {
     if (!in_) return {};
     QString line;
@@ -331,6 +359,8 @@ QString TonightController::SummaryLine() const {
         const TDateTime now = now_();
         line = QString::fromStdString(TonightSummary(best_, in_->Station, in_->Longitude, now, kTonightHours,
                                                      HasForecastAhead(hours_, now)));
+        const QString estimate = EstimateLine();
+        if (!estimate.isEmpty()) line += QString::fromUtf8(" \u00b7 ") + estimate;
     }
     if (HasNowcast()) {
         const double v = NowcastValueAt(nowcast_, in_->Latitude, in_->Longitude);

@@ -23,6 +23,7 @@
 #include "ovals/ovals.h"
 #include "sources/metno.h"
 #include "sources/nowcast.h"
+#include "spaceweather/solarwind.h"
 #include "spaceweather/tonight.h"
 
 namespace velmora {
@@ -43,7 +44,12 @@ struct TonightInputs {
     std::optional<double> KpOverride;
     OvalModel Model = OvalModel::Starkov;
     GeomagneticFrame Frame;
+    // The newest one-minute Kp estimate, fresh or not: while fresh, the
+    // current and the next hour use it when it is above the forecast.
+    std::optional<KpEstimate> Estimate;
 
+    // Alike in everything the timeline is computed from: of the estimate
+    // only its value counts, a newer minute of the same value changes no hour.
     bool SameAs(const TonightInputs& o) const;
 };
 
@@ -74,11 +80,18 @@ public:
     const TonightWindow& Best() const { return best_; }
     // "Tonight 22–01 UT: 60 % at Tromsø", plus the nowcast's value when there is one.
     QString SummaryLine() const;
+    // "Kp now (estimate) 5.33" (with its age past 15 minutes) while this
+    // hour is computed with the one-minute estimate; empty otherwise.
+    QString EstimateLine() const;
     bool HasNowcast() const { return !nowcast_.Empty(); }
     const Nowcast& LastNowcast() const { return nowcast_; }
     // The nowcast as a map for the globe's intensity sphere (360 x 180).
     const QImage& NowcastMap() const { return nowcastMap_; }
     bool CloudsKnown() const { return !clouds_.Samples.empty(); }
+    // The estimate the timeline was last computed with, when fresh then.
+    std::optional<double> EstimateUsed() const { return estimateUsed_; }
+    // When the last notification of a good night went out in this run.
+    std::optional<TDateTime> LastNotificationTime() const { return notifiedAt_; }
     int Computations() const { return computations_; }
 
 signals:
@@ -90,6 +103,8 @@ signals:
 
 private:
     void Recompute();
+    // The estimate's value while it is fresh and no Kp is set by hand.
+    std::optional<double> FreshEstimate() const;
     void ApplyTimeline(int generation, std::vector<TonightHour> hours);
     void DecideNotification();
     void SaveState();
@@ -130,6 +145,8 @@ private:
 
     std::optional<double> threshold_;
     std::optional<TonightNotified> notified_;
+    std::optional<TDateTime> notifiedAt_;
+    std::optional<double> estimateUsed_;
 };
 
 }  // namespace velmora

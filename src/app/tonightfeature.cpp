@@ -24,6 +24,11 @@ void TonightFeature::Attach() {
             [this](TDateTime t) { core_.ChooseTime(t, Find3DKpIndex(core_.Kp().Forecast, t)); });
     connect(controller_, &TonightController::message, this, [this](const QString& t) { tabs_.ShowStatus(t); });
     connect(controller_, &TonightController::showForecastRequested, this, &TonightFeature::showForecastRequested);
+    // A new one-minute Kp estimate reaches the timeline at once, once the
+    // first refresh has given it a station.
+    connect(&core_, &AppCore::kpEstimateChanged, this, [this] {
+        if (fed_) FeedTonight();
+    });
 }
 
 void TonightFeature::OnTick(TDateTime t) {
@@ -48,7 +53,9 @@ void TonightFeature::FeedTonight() {
     if (core_.Clock().ManualOverride) in.KpOverride = static_cast<double>(core_.Kp().Kp);
     in.Model = core_.Model();
     in.Frame = core_.Frame();
+    in.Estimate = core_.KpEstimateNow();
     controller_->SetInputs(in);
+    fed_ = true;
 }
 
 }  // namespace velmora

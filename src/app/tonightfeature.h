@@ -20,7 +20,8 @@ public:
     void OnHeavyRefresh(TDateTime clockTime) override;
 
     TonightController& Controller() { return *controller_; }
-    // Hands the station, forecast, Kp and model of now to the controller.
+    // Hands the station, forecast, Kp, the one-minute Kp estimate and the
+    // model of now to the controller.
     void FeedTonight();
 
 signals:
@@ -30,6 +31,7 @@ signals:
 private:
     TonightController* controller_ = nullptr;
     TonightView* view_ = nullptr;
+    bool fed_ = false;  // the controller has had the inputs of a refresh
 };
 
 }  // namespace velmora

@@ -74,6 +74,8 @@ void TonightView::OnTick(TDateTime shown) {
     Show();
 }
 
+void TonightView::OnHeavyRefresh(TDateTime) {}
+
 void TonightView::StripPressed(double x, double y, double w, double h) {
     const QImage& pic = strip_->picture();
     if (pic.isNull() || w <= 0 || h <= 0) return;

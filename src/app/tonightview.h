@@ -34,6 +34,8 @@ public:
     void Show();
     // The outline follows the shown instant: redrawn when its hour changes.
     void OnTick(TDateTime shown) override;
+    // The summary line again when its text has changed (an age moved on).
+    void OnHeavyRefresh(TDateTime shown) override;
 
 signals:
     // A strip cell was clicked: the hour's start.

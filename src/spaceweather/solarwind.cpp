@@ -290,4 +290,16 @@ std::optional<double> NextHourKp(const KpForecast& f, TDateTime hour, TDateTime 
     return forecast ? std::max(*forecast, *estimatedKp) : *estimatedKp;
 }
 
+bool KpEstimateFresh(const KpEstimate& e, TDateTime now) {
+    const double ageMinutes = (now - e.Time) * kMinutesPerDay;
+    return std::isfinite(e.Kp) && ageMinutes <= kKpEstimateFreshMinutes + 1e-6 && ageMinutes >= -1 - 1e-6;
+}
+
+std::string KpEstimateText(const KpEstimate& e, TDateTime now) {
+    if (!KpEstimateFresh(e, now)) return {};
+    std::string text = "Kp now (estimate) " + AppFormat::Fixed(e.Kp, 1);
+    if ((now - e.Time) * kMinutesPerDay > kKpEstimateAgeMinutes + 1e-6) text += " (" + AgeWords(now, e.Time) + " old)";
+    return text;
+}
+
 }  // namespace velmora

@@ -118,6 +118,21 @@ void FillSubstormWind(SubstormWatchInput& in, const SolarWindSeries& s);
 
 // ---- Kp of the coming hour ---------------------------------------------
 
+// The one-minute estimate of the planetary Kp, as the service last gave it.
+inline constexpr double kKpEstimateFreshMinutes = 60;  // older estimates stand for nothing
+inline constexpr double kKpEstimateAgeMinutes = 15;    // older ones say their age
+struct KpEstimate {
+    double Kp = 0;       // 0..9
+    TDateTime Time = 0;  // the minute it is for (UT)
+    bool operator==(const KpEstimate&) const = default;
+};
+// Whether the estimate may stand for the Kp of now: a finite value at most
+// an hour old, not more than a minute ahead of the clock.
+bool KpEstimateFresh(const KpEstimate& e, TDateTime now);
+// "Kp now (estimate) 5.3", with " (25 min old)" once older than 15 minutes;
+// empty when the estimate is not fresh.
+std::string KpEstimateText(const KpEstimate& e, TDateTime now);
+
 // The Kp used for the hour starting at `hour`: for the hour of `now` and the
 // next one, the larger of the forecast's Kp and the one-minute estimate
 // (when given); for other hours the forecast's. None without either.

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "astro/bodies.h"
+#include "spaceweather/solarwind.h"
 
 namespace velmora {
 
@@ -67,10 +68,13 @@ std::vector<TonightHour> TonightTimeline(const TonightInput& in) {
                 h.Clear = 1 - h.CloudCover / 100.0;
             }
         }
-        const std::optional<double> kp = in.KpOverride ? in.KpOverride : ForecastKpAt(in.Forecast, h.Time);
+        const std::optional<double> forecast = ForecastKpAt(in.Forecast, h.Time);
+        const std::optional<double> kp =
+            in.KpOverride ? in.KpOverride : NextHourKp(in.Forecast, h.Time, in.Start, in.KpEstimate);
         if (kp) {
             h.HasForecast = true;
             h.Kp = *kp;
+            h.KpEstimated = !in.KpOverride && in.KpEstimate && (!forecast || *kp > *forecast);
             // Daylight makes every factor after it zero: skip the oval there.
             if (h.Darkness > 0)
                 h.OvalChance = in.OvalChance({h.Time, *kp, eph.Bodies[kSun].RA, sun.Elevation});

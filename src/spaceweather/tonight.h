@@ -6,7 +6,9 @@
 // The heuristic, per whole hour t:
 //   oval(t)  the oval icon's chance for the station at t with the forecast
 //            Kp of t (0.75 x the share of the sky the oval covers, 0 while
-//            the Sun is above -6 degrees), supplied by the caller
+//            the Sun is above -6 degrees), supplied by the caller; for the
+//            first hour and the next, the one-minute Kp estimate of now
+//            instead when it is larger
 //   d        1 with the Sun below -12 degrees, 0 above -6, linear between
 //   m        1 - 0.5 x the Moon's illuminated fraction while the Moon is up
 //            (elevation above 0), else 1
@@ -44,6 +46,9 @@ struct TonightInput {
     int Hours = kTonightHours;
     KpForecast Forecast;
     std::optional<double> KpOverride;  // a Kp set by hand holds for every hour
+    // The one-minute Kp estimate of now, when fresh: the hour of Start and
+    // the next use the larger of it and the forecast (NextHourKp).
+    std::optional<double> KpEstimate;
     OvalChanceFn OvalChance;           // required
     CloudCoverFn CloudCover;           // optional: none means clouds unknown
 };
@@ -52,6 +57,7 @@ struct TonightHour {
     TDateTime Time = 0;
     bool HasForecast = false;  // false: no Kp for this hour ("no forecast"), no chance
     double Kp = 0;
+    bool KpEstimated = false;  // Kp is the one-minute estimate, above the forecast's
     double SunElevation = 0, MoonElevation = 0;
     double MoonIlluminated = 0;  // percent
     bool CloudsKnown = false;

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "spaceweather/solarwind.h"
+#include "spaceweather/tonight.h"
 #include "support/testdirs.h"
 
 using namespace velmora;
@@ -289,4 +290,80 @@ TEST(SolarWindModel, NextHourKp) {
     }
     // Without a forecast the estimate alone counts for the coming hour.
     EXPECT_EQ(NextHourKp(f, now + 10, now + 10, 2.67), std::optional<double>(2.67));
+}
+
+TEST(SolarWindModel, KpEstimateFreshnessAndText) {
+    const TDateTime now = EncodeDateTime(2026, 12, 14, 22, 40);
+    struct Case {
+        const char* name;
+        double kp;
+        double minutesOld;
+        const char* text;  // "" when not fresh
+    };
+    const Case cases[] = {
+        {"a minute old", 5.33, 1, "Kp now (estimate) 5.3"},
+        {"15 minutes old: no age yet", 5.33, 15, "Kp now (estimate) 5.3"},
+        {"16 minutes old: with its age", 5.33, 16, "Kp now (estimate) 5.3 (16 min old)"},
+        {"an hour old: still counts", 4.67, 60, "Kp now (estimate) 4.7 (1 h old)"},
+        {"61 minutes old: stale", 4.67, 61, ""},
+        {"a minute ahead of the clock", 2.0, -1, "Kp now (estimate) 2.0"},
+        {"two minutes ahead of the clock", 2.0, -2, ""},
+        {"not a number", N, 1, ""},
+    };
+    for (const Case& c : cases) {
+        const KpEstimate e{c.kp, now - c.minutesOld * kMin};
+        EXPECT_EQ(KpEstimateFresh(e, now), *c.text != 0) << c.name;
+        EXPECT_EQ(KpEstimateText(e, now), c.text) << c.name;
+    }
+}
+
+TEST(SolarWindModel, TimelineTakesTheLargerOfForecastAndEstimateForTwoHours) {
+    KpForecast f;
+    const TDateTime day = EncodeDateTime(2026, 12, 14);
+    for (int j = 0; j < kSlotCount; ++j) {
+        f.KpTimes[j] = day + j * 0.125;
+        f.KpValues[j] = 3;
+    }
+    TonightInput in;
+    in.Latitude = 69.65;
+    in.Longitude = 18.96;
+    in.Start = EncodeDateTime(2026, 12, 14, 22, 0);
+    in.Hours = 6;
+    in.Forecast = f;
+    // The chance grows with the Kp the hour is computed with.
+    in.OvalChance = [](const OvalChanceQuery& q) { return static_cast<int>(std::lround(q.Kp * 10)); };
+    struct Case {
+        const char* name;
+        std::optional<double> estimate;
+        std::optional<double> override_;
+        std::vector<double> kp;  // the six hours from 22 UT
+        std::vector<bool> estimated;
+    };
+    const Case cases[] = {
+        {"no estimate", std::nullopt, std::nullopt, {3, 3, 3, 3, 3, 3}, {0, 0, 0, 0, 0, 0}},
+        {"estimate above the forecast", 5.33, std::nullopt, {5.33, 5.33, 3, 3, 3, 3}, {1, 1, 0, 0, 0, 0}},
+        {"estimate below the forecast", 1.67, std::nullopt, {3, 3, 3, 3, 3, 3}, {0, 0, 0, 0, 0, 0}},
+        {"estimate equal to the forecast", 3, std::nullopt, {3, 3, 3, 3, 3, 3}, {0, 0, 0, 0, 0, 0}},
+        {"a Kp set by hand holds", 5.33, 2, {2, 2, 2, 2, 2, 2}, {0, 0, 0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        in.KpEstimate = c.estimate;
+        in.KpOverride = c.override_;
+        const std::vector<TonightHour> hours = TonightTimeline(in);
+        ASSERT_EQ(hours.size(), 6u) << c.name;
+        for (std::size_t i = 0; i < hours.size(); ++i) {
+            EXPECT_TRUE(hours[i].HasForecast) << c.name << " hour " << i;
+            EXPECT_DOUBLE_EQ(hours[i].Kp, c.kp[i]) << c.name << " hour " << i;
+            EXPECT_EQ(hours[i].KpEstimated, c.estimated[i]) << c.name << " hour " << i;
+            // Dark at Tromsø in December: the oval chance is that of the hour's Kp.
+            EXPECT_EQ(hours[i].OvalChance, std::lround(c.kp[i] * 10)) << c.name << " hour " << i;
+        }
+    }
+    // Past the forecast's end, the estimate alone gives the first two hours a Kp.
+    in.Start = EncodeDateTime(2026, 12, 20, 22, 0);
+    in.KpEstimate = 4;
+    in.KpOverride.reset();
+    const std::vector<TonightHour> late = TonightTimeline(in);
+    EXPECT_TRUE(late[0].HasForecast && late[0].KpEstimated && late[1].KpEstimated);
+    EXPECT_FALSE(late[2].HasForecast);
 }
