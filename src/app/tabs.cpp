@@ -231,7 +231,7 @@ ForecastTab::ForecastTab(QWidget* parent) : QWidget(parent) {
     plot_->setToolTip("Click a bar to show that time everywhere");
     row_ = new QHBoxLayout;
     row_->setContentsMargins(0, 0, 0, 0);
-    row_->addWidget(plot_, 2);
+    row_->addWidget(plot_, 3);
     l->addLayout(row_, 3);
     tonight_ = new PictureView("ImageTonight");
     tonight_->setCursor(Qt::PointingHandCursor);
@@ -243,7 +243,10 @@ ForecastTab::ForecastTab(QWidget* parent) : QWidget(parent) {
     l->addWidget(tonight_, 2);
 }
 
-void ForecastTab::addPanel(QWidget* panel, int stretch) { row_->addWidget(panel, stretch); }
+void ForecastTab::addPanel(QWidget* panel, int stretch) {
+    // The plot has three parts of the row, a panel of stretch 1 two.
+    row_->addWidget(panel, 2 * stretch);
+}
 
 InfoTab::InfoTab(QWidget* parent) : QWidget(parent) {
     setObjectName("TabItem4");

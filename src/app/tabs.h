@@ -146,8 +146,9 @@ public:
     PictureView* tonightStrip() const { return tonight_; }
     static constexpr int kTonightStripMinHeight = 224;  // three rows and the legend, unscaled
     // A panel of another part of the application beside the Kp plot. The
-    // plot and the panels take the upper three fifths of the tab (the plot
-    // twice a panel's share of the width), the strip the rest.
+    // plot and the panels take the upper three fifths of the tab (beside
+    // one panel of stretch 1 the plot has three fifths of the width), the
+    // strip the rest.
     void addPanel(QWidget* panel, int stretch = 1);
 
 private:
