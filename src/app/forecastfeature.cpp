@@ -218,16 +218,25 @@ void ForecastFeature::UpdateWarningIcons() {
 }
 
 void ForecastFeature::Make3DayKpPlot() {
+    PictureView* view = tabs_.forecast->plot();
+    // Drawn again for every new size of the view, at that size.
+    connect(view, &PictureView::resized, this, &ForecastFeature::Make3DayKpPlot, Qt::UniqueConnection);
     const TDateTime now = core_.Now();
     const KpState& kp = core_.Kp();
     KpPlotInput in = KpPlotInputFrom(kp, now);
     in.Observed = spaceWeather_->ObservedFor(kp.Forecast, now);
     in.HasKpEstimate = spaceWeather_->KpEstimateAt(now, in.KpEstimate);
-    tabs_.forecast->plot()->setPicture(velmora::Make3DayKpPlot(in));
+    in.Size = view->size();
+    in.PixelRatio = view->pixelRatio();
+    view->setPicture(velmora::Make3DayKpPlot(in), KpPlotLayoutFor(QSizeF(in.Size)).Content);
 }
 
 void ForecastFeature::Image58MouseDown(double x, double y, double w, double h) {
-    const int slot = KpPlotSlotAt(KpPlotClickToBitmap(x, y, w, h));
+    // (x, y) within the drawn design of w x h, in the arrangement the
+    // picture on show was drawn in.
+    const QImage& pic = tabs_.forecast->plot()->picture();
+    const KpPlotArrangement a = KpPlotLayoutFor(pic.deviceIndependentSize()).Arrangement;
+    const int slot = KpPlotSlotAt(KpPlotClickToBitmap(x, y, w, h, a));
     if (slot >= 0) core_.ChooseTime(core_.Kp().Forecast.KpTimes[slot], slot);
     Make3DayKpPlot();
 }

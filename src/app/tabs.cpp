@@ -205,28 +205,45 @@ PictureView::PictureView(const char* objectName, QWidget* parent) : QWidget(pare
     setMinimumSize(100, 100);
 }
 
-void PictureView::setPicture(const QImage& img) {
+void PictureView::setPicture(const QImage& img, const QRectF& content) {
     picture_ = img;
+    content_ = content;
     update();
 }
 
-QRectF PictureView::pictureRect() const {
+QRectF PictureView::drawnRect() const {
     if (picture_.isNull()) return {};
-    QSizeF s = picture_.size();
+    QSizeF s = picture_.deviceIndependentSize();
     s.scale(size(), Qt::KeepAspectRatio);
     return QRectF(QPointF((width() - s.width()) / 2, (height() - s.height()) / 2), s);
+}
+
+QRectF PictureView::pictureRect() const {
+    const QRectF d = drawnRect();
+    if (d.isEmpty() || content_.isEmpty()) return d;
+    const double k = d.width() / picture_.deviceIndependentSize().width();
+    return QRectF(d.topLeft() + content_.topLeft() * k, content_.size() * k);
 }
 
 void PictureView::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
-    if (!picture_.isNull()) p.drawImage(pictureRect(), picture_);
+    if (!picture_.isNull()) p.drawImage(drawnRect(), picture_);
 }
 
 void PictureView::mousePressEvent(QMouseEvent* e) {
     const QRectF r = pictureRect();
     if (r.isEmpty()) return;
     emit pressed(e->position().x() - r.x(), e->position().y() - r.y(), r.width(), r.height());
+}
+
+void PictureView::resizeEvent(QResizeEvent*) { emit resized(size(), devicePixelRatioF()); }
+
+void PictureView::showEvent(QShowEvent*) {
+    // A picture drawn while the view was hidden may be of another size.
+    if (picture_.isNull() || picture_.deviceIndependentSize() != QSizeF(size()) ||
+        picture_.devicePixelRatio() != devicePixelRatioF())
+        emit resized(size(), devicePixelRatioF());
 }
 
 ForecastTab::ForecastTab(QWidget* parent) : QWidget(parent) {
@@ -260,18 +277,22 @@ ForecastTab::ForecastTab(QWidget* parent) : QWidget(parent) {
     plot_->setToolTip("Click a bar to show that time everywhere");
     row_ = new QHBoxLayout;
     row_->setContentsMargins(0, 0, 0, 0);
-    row_->addWidget(plot_, 1);
-    l->addLayout(row_, 2);
+    row_->addWidget(plot_, 3);
+    l->addLayout(row_, 3);
     tonight_ = new PictureView("ImageTonight");
     tonight_->setCursor(Qt::PointingHandCursor);
     tonight_->setToolTip("Aurora chance at the station, hour by hour: click an hour to show that time everywhere");
-    // The strip takes a third of a tall tab, so that it can be drawn larger;
-    // on a short one it keeps the height its three rows need.
+    // The strip takes two fifths of a tall tab across its whole width, so
+    // that it can be drawn larger; on a short one it keeps the height its
+    // three rows need.
     tonight_->setMinimumHeight(kTonightStripMinHeight);
-    l->addWidget(tonight_, 1);
+    l->addWidget(tonight_, 2);
 }
 
-void ForecastTab::addPanel(QWidget* panel, int stretch) { row_->addWidget(panel, stretch); }
+void ForecastTab::addPanel(QWidget* panel, int stretch) {
+    // The plot has three parts of the row, a panel of stretch 1 two.
+    row_->addWidget(panel, 2 * stretch);
+}
 
 InfoTab::InfoTab(QWidget* parent) : QWidget(parent) {
     setObjectName("TabItem4");

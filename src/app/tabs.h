@@ -114,26 +114,40 @@ private:
 };
 
 // Shows one picture scaled to fit, keeping its aspect; reports clicks in
-// the picture's own pixels.
+// the picture's own pixels. A picture drawn at the view's size and pixel
+// ratio (see resized) is shown pixel for pixel.
 class PictureView : public QWidget {
     Q_OBJECT
 public:
     explicit PictureView(const char* objectName, QWidget* parent = nullptr);
-    void setPicture(const QImage& img);
+    // `content`: the part of the picture, in its logical pixels
+    // (QImage::deviceIndependentSize), that pictureRect and clicks refer
+    // to; empty for the whole picture.
+    void setPicture(const QImage& img, const QRectF& content = {});
     const QImage& picture() const { return picture_; }
-    // Where the picture is drawn inside the widget.
+    // Where the picture's content is drawn inside the widget.
     QRectF pictureRect() const;
+    // The screen's pixel ratio of the view (devicePixelRatioF).
+    double pixelRatio() const { return devicePixelRatioF(); }
 
 signals:
-    // (x, y) relative to the drawn picture, and its drawn size.
+    // (x, y) relative to the drawn content, and its drawn size.
     void pressed(double x, double y, double width, double height);
+    // The view's size changed (or it was shown): its owner draws the
+    // picture again for `size` logical pixels at `pixelRatio`.
+    void resized(QSize size, double pixelRatio);
 
 protected:
     void paintEvent(class QPaintEvent*) override;
     void mousePressEvent(class QMouseEvent* e) override;
+    void resizeEvent(class QResizeEvent* e) override;
+    void showEvent(class QShowEvent* e) override;
 
 private:
+    // Where the whole picture is drawn inside the widget.
+    QRectF drawnRect() const;
     QImage picture_;
+    QRectF content_;
 };
 
 class ForecastTab : public QWidget {
@@ -146,8 +160,11 @@ public:
     QLabel* headline() const { return headline_; }
     // The hour-by-hour chance at the station ("ImageTonight").
     PictureView* tonightStrip() const { return tonight_; }
-    static constexpr int kTonightStripMinHeight = 190;
-    // A panel of another part of the application beside the Kp plot.
+    static constexpr int kTonightStripMinHeight = 224;  // three rows and the legend, unscaled
+    // A panel of another part of the application beside the Kp plot. The
+    // plot and the panels take the upper three fifths of the tab (beside
+    // one panel of stretch 1 the plot has three fifths of the width), the
+    // strip the rest.
     void addPanel(QWidget* panel, int stretch = 1);
 
 private:

@@ -3,6 +3,8 @@
 #include <QCheckBox>
 #include <QDateTime>
 #include <QEvent>
+#include <QHelpEvent>
+#include <QToolTip>
 #include <QLabel>
 #include <QSpinBox>
 #include <cmath>
@@ -42,14 +44,47 @@ TonightView::TonightView(TonightController& tonight, ForecastTab& forecast, Sett
 double TonightView::StripScale() const {
     // A strip not on screen has no meaningful size yet: the plain picture.
     if (!strip_->isVisible()) return 1;
-    return TonightStripScale(strip_->size(), static_cast<int>(tonight_.Hours().size()));
+    return TonightStripGeometryFor(strip_->size(), static_cast<int>(tonight_.Hours().size())).Scale;
 }
+
+namespace {
+// The strip's geometry of the picture on show (drawn for its own size).
+TonightStripGeometry ShownGeometry(const QImage& pic, int hours) {
+    return TonightStripGeometryFor(pic.deviceIndependentSize().toSize(), hours);
+}
+}  // namespace
 
 bool TonightView::eventFilter(QObject* watched, QEvent* e) {
     // Only the strip's own pointer is compared: the strip also sends events
     // while the forecast tab around it is being destroyed.
+    if (watched != strip_ || tonight_.Hours().empty()) return QObject::eventFilter(watched, e);
     const bool sized = e->type() == QEvent::Resize || e->type() == QEvent::Show;
-    if (sized && watched == strip_ && !tonight_.Hours().empty() && StripScale() != drawnScale_) Show();
+    if (sized && strip_->isVisible()) {
+        const QImage& pic = strip_->picture();
+        if (pic.deviceIndependentSize().toSize() != strip_->size() || pic.devicePixelRatio() != strip_->devicePixelRatioF())
+            Show();
+    }
+    if (e->type() == QEvent::ToolTip) {
+        // The hour under the pointer says what its chance is made of.
+        auto* help = static_cast<QHelpEvent*>(e);
+        const QImage& pic = strip_->picture();
+        const QRectF r = strip_->pictureRect();
+        const auto& hours = tonight_.Hours();
+        if (!pic.isNull() && !r.isEmpty()) {
+            const QSizeF logical = pic.deviceIndependentSize();
+            const TonightStripGeometry g = ShownGeometry(pic, static_cast<int>(hours.size()));
+            const QPointF inPicture((help->pos().x() - r.x()) / r.width() * logical.width(),
+                                    (help->pos().y() - r.y()) / r.height() * logical.height());
+            const int i = g.HourAt(inPicture / g.Scale);
+            if (i >= 0) {
+                QToolTip::showText(help->globalPos(),
+                                   TonightHourText(hours[static_cast<std::size_t>(i)],
+                                                   QDateTime::currentDateTime().offsetFromUtc()),
+                                   strip_);
+                return true;
+            }
+        }
+    }
     return QObject::eventFilter(watched, e);
 }
 
@@ -62,8 +97,13 @@ void TonightView::Show() {
     const TDateTime chosen = chosen_();
     for (std::size_t i = 0; i < hours.size(); ++i)
         if (chosen >= hours[i].Time && chosen < hours[i].Time + 1.0 / 24) strip.ChosenHour = static_cast<int>(i);
-    strip.Scale = StripScale();
-    drawnScale_ = strip.Scale;
+    // On screen: drawn for the strip's size and pixel ratio; hidden: the
+    // plain picture.
+    if (strip_->isVisible()) {
+        strip.Size = strip_->size();
+        strip.PixelRatio = strip_->devicePixelRatioF();
+    }
+    drawnScale_ = StripScale();
     strip_->setPicture(MakeTonightStrip(strip));
 }
 
@@ -79,9 +119,11 @@ void TonightView::OnHeavyRefresh(TDateTime) {}
 void TonightView::StripPressed(double x, double y, double w, double h) {
     const QImage& pic = strip_->picture();
     if (pic.isNull() || w <= 0 || h <= 0) return;
-    // The picture's own pixels, then the unscaled strip's.
-    const int i = TonightStripHourAt(x / w * pic.width() / drawnScale_, y / h * pic.height() / drawnScale_,
-                                     static_cast<int>(tonight_.Hours().size()));
+    // The picture's logical pixels, then the strip's design pixels.
+    const QSizeF logical = pic.deviceIndependentSize();
+    const int n = static_cast<int>(tonight_.Hours().size());
+    const TonightStripGeometry g = ShownGeometry(pic, n);
+    const int i = g.HourAt(QPointF(x / w * logical.width(), y / h * logical.height()) / g.Scale);
     if (i < 0) return;
     emit hourChosen(tonight_.Hours()[static_cast<std::size_t>(i)].Time);
     Show();

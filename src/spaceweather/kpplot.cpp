@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <algorithm>
 #include <cmath>
 
 #include "astro/timescales.h"
@@ -19,6 +20,29 @@ QColor Argb(std::uint32_t c) {
 
 QString Q(const std::string& s) {
     return QString::fromStdString(s);
+}
+
+// The painter's font at `px` design pixels, but never under the smallest
+// readable size once the design is scaled (`scale`: design to logical).
+void SetPx(QPainter& p, int px, double scale) {
+    QFont f = p.font();
+    f.setPixelSize(std::max(px, static_cast<int>(std::ceil(kKpPlotMinTextPx / scale - 1e-9))));
+    p.setFont(f);
+}
+
+// Where the picked slot's figures go: below the chart (portrait) or right
+// of it (landscape), in design pixels.
+struct TablePlace {
+    double left, valueLeft, centre, top;
+};
+TablePlace TableFor(KpPlotArrangement a) {
+    if (a == KpPlotArrangement::Landscape) return {440, 670, 625, 80};
+    return {70, 300, 230, 378};
+}
+
+// x of an instant on the time axis (the slots are three hours apart).
+double TimeX(const KpForecast& f, TDateTime t) {
+    return G::kLeft + (t - f.KpTimes[0]) / 0.125 * G::kSlotWidth;
 }
 
 // Text centred horizontally on cx with its baseline area centred on cy.
@@ -43,7 +67,7 @@ void MeasuredBar(QPainter& p, const QRectF& r, bool estimated) {
 
 // The strip of the day before day one, the narrow bars over the forecast
 // slots and the legend.
-void DrawMeasured(QPainter& p, const KpPlotInput& in) {
+void DrawMeasured(QPainter& p, const KpPlotInput& in, double scale) {
     const TDateTime day1 = in.Forecast.KpTimes[0];
     p.fillRect(QRectF(QPointF(G::kObservedLeft, G::kTop), QPointF(G::kObservedRight, G::kBottom)),
                Argb(0xFF001837));
@@ -64,10 +88,9 @@ void DrawMeasured(QPainter& p, const KpPlotInput& in) {
         MeasuredBar(p, QRectF(QPointF(x, G::Y(o.kp)), QPointF(x + G::kSlotWidth * 0.4, G::kBottom)), o.estimated);
     }
     // Legend along the top of the frame.
-    QFont small = p.font();
-    small.setPixelSize(11);
     p.save();
-    p.setFont(small);
+    SetPx(p, 11, scale);
+    const QFont small = p.font();
     double x = G::kLeft + 30;
     const double y = G::kTop + 4;
     auto entry = [&](const QBrush& fill, const QString& text) {
@@ -107,35 +130,76 @@ KpPlotInput KpPlotInputFrom(const KpState& s, TDateTime now) {
     return in;
 }
 
+QSizeF KpPlotLayout::Design() const {
+    return Arrangement == KpPlotArrangement::Landscape ? QSizeF(kKpPlotLandscapeWidth, kKpPlotLandscapeHeight)
+                                                        : QSizeF(kKpPlotWidth, kKpPlotHeight);
+}
+
+KpPlotLayout KpPlotLayoutFor(QSizeF size) {
+    KpPlotLayout l;
+    if (size.isEmpty()) {
+        l.Content = QRectF(0, 0, kKpPlotWidth, kKpPlotHeight);
+        return l;
+    }
+    const double portrait = std::min(size.width() / kKpPlotWidth, size.height() / kKpPlotHeight);
+    const double landscape =
+        std::min(size.width() / kKpPlotLandscapeWidth, size.height() / kKpPlotLandscapeHeight);
+    if (landscape > portrait) l.Arrangement = KpPlotArrangement::Landscape;
+    l.Scale = std::max(portrait, landscape);
+    const QSizeF drawn = l.Design() * l.Scale;
+    l.Content = QRectF(QPointF((size.width() - drawn.width()) / 2, (size.height() - drawn.height()) / 2), drawn);
+    return l;
+}
+
+std::string KpPlotTimeAxisTitle(const KpPlotInput& in) {
+    if (in.ZoneLabel == "UT" || in.ZoneLabel.empty()) return "Universal time (UT)";
+    return "Local time (" + in.ZoneLabel + ")";
+}
+
 QImage Make3DayKpPlot(const KpPlotInput& in) {
-    QImage img(kKpPlotWidth, kKpPlotHeight, QImage::Format_ARGB32_Premultiplied);
+    const QSize logical = in.Size.isEmpty() ? QSize(kKpPlotWidth, kKpPlotHeight) : in.Size;
+    const double ratio = std::isfinite(in.PixelRatio) ? std::clamp(in.PixelRatio, 1.0, 8.0) : 1.0;
+    const KpPlotLayout layout = KpPlotLayoutFor(in.Size.isEmpty() ? QSizeF() : QSizeF(in.Size));
+    QImage img(static_cast<int>(std::lround(logical.width() * ratio)),
+               static_cast<int>(std::lround(logical.height() * ratio)), QImage::Format_ARGB32_Premultiplied);
+    img.setDevicePixelRatio(ratio);
     img.fill(Qt::transparent);
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
-    QFont font = p.font();
-    font.setPixelSize(18);
-    p.setFont(font);
+    // Everything below is in design pixels.
+    const double s = layout.Scale;
+    p.translate(layout.Content.topLeft());
+    p.scale(s, s);
+    SetPx(p, 18, s);
     const QColor white(Qt::white);
     const auto& F = in.Forecast;
+    const bool ut = in.ZoneLabel == "UT" || in.ZoneLabel.empty();
+    const double offset = ut ? 0.0 : in.LocalOffsetSeconds / 86400.0;  // days
 
     // 1. Frame background.
     p.fillRect(QRectF(QPointF(G::kLeft, G::kTop), QPointF(G::kRight, G::kBottom)), Argb(0xFF001837));
 
-    // 2. Time axis.
-    p.setPen(QPen(white, 1));
-    for (int i = 0; i <= 24; ++i) {
-        const double x = G::X(i);
-        if (i % 8 == 0) {
+    // 2. Time axis: a tick every six hours of the axis' time, a long one with
+    // the weekday at each midnight.
+    {
+        const TDateTime first = F.KpTimes[0], last = F.KpTimes[0] + 3.0;
+        const TDateTime step = 0.25;
+        // The first six-hour mark of the axis' time at or after the start.
+        TDateTime mark = std::ceil((first + offset) / step - 1e-9) * step - offset;
+        for (; mark <= last + 1e-9; mark += step) {
+            const double x = TimeX(F, mark);
+            const int hour = static_cast<int>(std::lround((mark + offset - std::floor(mark + offset + 1e-9)) * 24)) % 24;
             p.setPen(QPen(white, 1));
-            p.drawLine(QPointF(x, G::kBottom), QPointF(x, G::kBottom + 10));
-            p.setOpacity(0.2);
-            p.drawLine(QPointF(x, G::kBottom), QPointF(x, G::kTop));
-            p.setOpacity(1.0);
-            const TDateTime dayStart = i < 24 ? F.KpTimes[i] : F.KpTimes[23] + 0.5;
-            CentredText(p, x, G::kBottom + 20, Q(WeekdayAbbrev(dayStart)));
-        } else if (i % 2 == 0) {
-            p.drawLine(QPointF(x, G::kBottom), QPointF(x, G::kBottom + 5));
+            if (hour == 0) {
+                p.drawLine(QPointF(x, G::kBottom), QPointF(x, G::kBottom + 10));
+                p.setOpacity(0.2);
+                p.drawLine(QPointF(x, G::kBottom), QPointF(x, G::kTop));
+                p.setOpacity(1.0);
+                CentredText(p, x, G::kBottom + 20, Q(WeekdayAbbrev(mark + offset + 1e-9)));
+            } else {
+                p.drawLine(QPointF(x, G::kBottom), QPointF(x, G::kBottom + 5));
+            }
         }
     }
 
@@ -145,12 +209,12 @@ QImage Make3DayKpPlot(const KpPlotInput& in) {
     // 4. Titles.
     p.setPen(white);
     CentredText(p, 230, 24, "NOAA-SWPC Activity Report");
-    CentredText(p, 230, 358, "UNIVERSAL TIME (UT)");
+    CentredText(p, 230, 358, Q(KpPlotTimeAxisTitle(in)));
     CentredText(p, 230, 50,
                 Q("Day one: " + WeekdayAbbrev(F.KpTimes[0]) + " " + AppFormat::LongDate(F.KpTimes[0])));
 
     // 5. Kp axis (numbers and caption right of the frame when the measured
-    // strip takes the left side).
+    // strip takes the left side); the caption stands upright over the numbers.
     const QFontMetricsF fm(p.font());
     const bool measured = !in.Observed.empty();
     for (int k = 0; k <= 9; ++k) {
@@ -177,36 +241,36 @@ QImage Make3DayKpPlot(const KpPlotInput& in) {
         }
         if (k >= 5) {
             p.setPen(white);
-            QFont small = p.font();
-            small.setPixelSize(12);
             p.save();
-            p.setFont(small);
-            p.drawText(QRectF(G::kLeft + 3, y - 16, 30, 16), Qt::AlignLeft | Qt::AlignBottom,
+            SetPx(p, 12, s);
+            const double h = std::max(16.0, QFontMetricsF(p.font()).height());
+            p.drawText(QRectF(G::kLeft + 3, y - h, 30, h), Qt::AlignLeft | Qt::AlignBottom,
                        QString("G%1").arg(k - 4));
             p.restore();
         }
     }
-    p.save();
-    p.translate(measured ? G::kRight + 42 : G::kLeft - 52, 190);
-    p.rotate(-90);
     p.setPen(white);
-    CentredText(p, 0, 0, "Kp INDEX");
-    p.restore();
+    if (measured)
+        p.drawText(QRectF(G::kRight + 2, G::kTop - fm.height() - 4, 56, fm.height()),
+                   Qt::AlignLeft | Qt::AlignBottom, "Kp");
+    else
+        p.drawText(QRectF(G::kLeft - 60, G::kTop - fm.height() - 4, 52, fm.height()),
+                   Qt::AlignRight | Qt::AlignBottom, "Kp");
 
     // 6. The picked slot and its figures.
     const int c = in.CurrentSlot;
     if (c >= 0 && c < kSlotCount) {
+        const TablePlace t = TableFor(layout.Arrangement);
         const TDateTime start = F.KpTimes[c];
-        const DateTimeParts sp = DecodeDateTime(start);
-        const DateTimeParts ep = DecodeDateTime(start + 0.125);
-        QFont f16 = p.font();
-        f16.setPixelSize(16);
+        const DateTimeParts sp = DecodeDateTime(start + offset);
+        const DateTimeParts ep = DecodeDateTime(start + 0.125 + offset);
         p.save();
-        p.setFont(f16);
+        SetPx(p, 16, s);
         p.setPen(white);
-        CentredText(p, 230, 378, Q(AppFormat::LongDate(start)));
-        CentredText(p, 230, 396,
-                    Q(TwoDigits(sp.hour) + "-" + TwoDigits(ep.hour) + "UT Kp=" + AppFormat::Fixed(F.KpValues[c], 2)));
+        const std::string zone = ut ? "UT" : " " + in.ZoneLabel;
+        CentredText(p, t.centre, t.top, Q(AppFormat::LongDate(start + offset)));
+        CentredText(p, t.centre, t.top + 18,
+                    Q(TwoDigits(sp.hour) + "-" + TwoDigits(ep.hour) + zone + " Kp=" + AppFormat::Fixed(F.KpValues[c], 2)));
         p.restore();
 
         struct Row { const char* label; std::string value; };
@@ -222,11 +286,11 @@ QImage Make3DayKpPlot(const KpPlotInput& in) {
             {"Number of storms", std::to_string(in.StormSlots)},
         };
         p.setPen(white);
-        double y = 422;
+        double y = t.top + 44;
         for (const Row& r : rows) {
-            p.drawText(QRectF(70, y - fm.height() / 2, 230, fm.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                       r.label);
-            p.drawText(QRectF(300, y - fm.height() / 2, 140, fm.height()), Qt::AlignLeft | Qt::AlignVCenter,
+            p.drawText(QRectF(t.left, y - fm.height() / 2, t.valueLeft - t.left, fm.height()),
+                       Qt::AlignLeft | Qt::AlignVCenter, r.label);
+            p.drawText(QRectF(t.valueLeft, y - fm.height() / 2, 140, fm.height()), Qt::AlignLeft | Qt::AlignVCenter,
                        Q(r.value));
             y += 1.3 * 18;
         }
@@ -244,13 +308,16 @@ QImage Make3DayKpPlot(const KpPlotInput& in) {
     }
 
     // 7. Measured Kp over everything else.
-    if (measured) DrawMeasured(p, in);
+    if (measured) DrawMeasured(p, in, s);
     return img;
 }
 
-QPoint KpPlotClickToBitmap(double x, double y, double w, double h) {
-    const double bx = w > 1 ? x / (w - 1) * kKpPlotWidth : 0;
-    const double by = h > 1 ? y / (h - 1) * kKpPlotHeight : 0;
+QPoint KpPlotClickToBitmap(double x, double y, double w, double h, KpPlotArrangement a) {
+    KpPlotLayout l;
+    l.Arrangement = a;
+    const QSizeF design = l.Design();
+    const double bx = w > 1 ? x / (w - 1) * design.width() : 0;
+    const double by = h > 1 ? y / (h - 1) * design.height() : 0;
     return QPoint(static_cast<int>(std::lround(bx)), static_cast<int>(std::lround(by)));
 }
 

@@ -1,8 +1,14 @@
 #pragma once
 // The forecast picture: a bar chart of the 24 three-hour Kp values with a
-// table of figures for the picked slot below it.
+// table of figures for the picked slot below it (portrait) or beside it
+// (landscape, where the room is wide). The picture is drawn at the size it
+// is shown at: the 450 x 675 design (or the 830 x 375 landscape one) grown
+// by a scale, fonts and lines included, on a transparent picture of the
+// requested size times the screen's pixel ratio.
 
 #include <QImage>
+#include <QRectF>
+#include <string>
 #include <vector>
 
 #include "spaceweather/forecast.h"
@@ -11,6 +17,28 @@ namespace velmora {
 
 constexpr int kKpPlotWidth = 450;
 constexpr int kKpPlotHeight = 675;
+// The landscape design: the chart of the portrait one at the same design
+// coordinates, the figures to the right of it.
+constexpr int kKpPlotLandscapeWidth = 830;
+constexpr int kKpPlotLandscapeHeight = 375;
+// No text smaller than this many logical pixels, whatever the scale.
+constexpr int kKpPlotMinTextPx = 11;
+
+enum class KpPlotArrangement { Portrait, Landscape };
+
+// Where the design lies in a picture of a given logical size.
+struct KpPlotLayout {
+    KpPlotArrangement Arrangement = KpPlotArrangement::Portrait;
+    double Scale = 1;  // design pixels to logical pixels
+    QRectF Content;    // the design's place in the picture (logical pixels)
+    QSizeF Design() const;  // 450 x 675 or 830 x 375
+    // A design point in logical picture pixels, and back.
+    QPointF ToPicture(QPointF design) const { return Content.topLeft() + design * Scale; }
+    QPointF ToDesign(QPointF picture) const { return (picture - Content.topLeft()) / Scale; }
+};
+// The arrangement that shows the design largest in `size` (logical pixels),
+// centred. An empty size gives the fixed 450 x 675 portrait form.
+KpPlotLayout KpPlotLayoutFor(QSizeF size);
 
 struct KpPlotGeometry {
     static constexpr double kLeft = 70, kTop = 70, kRight = 390, kBottom = 310;
@@ -48,6 +76,15 @@ struct KpPlotInput {
     std::vector<ObservedKp> Observed;
     bool HasKpEstimate = false;  // an estimated slot covers now:
     long double KpEstimate = 0;  // "Kp Now" shows it instead of the forecast
+    // The picture's size in logical pixels and the screen's pixel ratio
+    // (devicePixelRatioF): the image is Size x PixelRatio device pixels.
+    // An empty size draws the fixed 450 x 675 portrait picture.
+    QSize Size;
+    double PixelRatio = 1;
+    // Times on the axis and of the picked slot: UT + LocalOffsetSeconds,
+    // named ZoneLabel ("UT" for universal time, else e.g. "CET").
+    int LocalOffsetSeconds = 0;
+    std::string ZoneLabel = "UT";
 };
 
 KpPlotInput KpPlotInputFrom(const KpState& s, TDateTime now);
@@ -56,11 +93,15 @@ QImage Make3DayKpPlot(const KpPlotInput& in);
 // Three-letter weekday of an instant ("Mon").
 std::string WeekdayAbbrev(TDateTime t);
 
-// A click at (x, y) in an image control of w x h showing the picture:
-// the bitmap pixel it hits.
-QPoint KpPlotClickToBitmap(double x, double y, double w, double h);
-// The slot a bitmap pixel lies in, or -1 (outside the frame or exactly on a
-// slot border).
+// The axis title: "Universal time (UT)" or "Local time (CET)".
+std::string KpPlotTimeAxisTitle(const KpPlotInput& in);
+
+// A click at (x, y) in an image control of w x h showing the design of the
+// arrangement (the fixed picture: portrait): the design pixel it hits.
+QPoint KpPlotClickToBitmap(double x, double y, double w, double h,
+                           KpPlotArrangement a = KpPlotArrangement::Portrait);
+// The slot a design pixel lies in, or -1 (outside the frame or exactly on a
+// slot border). The chart has the same design pixels in both arrangements.
 int KpPlotSlotAt(QPoint bitmap);
 
 }  // namespace velmora

@@ -1,9 +1,16 @@
 #pragma once
 // The tonight strip under the forecast plot: one cell per hour coloured by
-// the chance, with marks for the Sun down (below -6 degrees) and the Moon
-// up, UT hours above and local hours below, and the clouds' credit.
+// the chance, with marks for the Sun down (below -6 degrees), the Moon up
+// and the cloud cover, UT hours above and local hours below, the local
+// date of each row at its left and of each local midnight under it, and a
+// legend of the colours and marks with the clouds' credit.
+//
+// The fixed form is the design below (cells of 13 pixels); drawn for a
+// room, the picture has the room's size, the design grows by a scale
+// (fonts, heights, marks) and the cells widen to fill the width.
 
 #include <QImage>
+#include <QRectF>
 #include <QSize>
 #include <QString>
 #include <vector>
@@ -15,10 +22,12 @@ namespace velmora {
 // One row of 24 hours per day of the span, each row with its UT hours above
 // and its local hours below.
 inline constexpr int kTonightRowHours = 24;
-inline constexpr int kTonightCellWidth = 13;
-inline constexpr int kTonightRowHeight = 58;
-inline constexpr int kTonightCellTop = 12, kTonightCellHeight = 20;  // within a row
-inline constexpr int kTonightCreditHeight = 12;
+inline constexpr int kTonightCellWidth = 13;   // the narrowest cell
+inline constexpr int kTonightDateWidth = 78;   // the date column left of the cells
+inline constexpr int kTonightRowHeight = 64;
+inline constexpr int kTonightCellTop = 16, kTonightCellHeight = 20;  // within a row
+inline constexpr int kTonightCreditHeight = 32;  // the legend and credit lines
+inline constexpr int kTonightTextPx = 11;        // the labels' size at scale 1
 
 struct TonightStripInput {
     std::vector<TonightHour> Hours;
@@ -26,10 +35,13 @@ struct TonightStripInput {
     int ChosenHour = -1;         // index of the hour outlined, or -1
     bool CloudsShown = false;    // adds "Clouds: MET Norway (CC BY 4.0)"
     QString FontFamily = QStringLiteral("DejaVu Sans");
-    // Drawn this many times larger (at least 1), so that a large window gets
-    // sharp text and cells instead of a magnified small picture. Every
-    // coordinate below is in the unscaled picture.
+    // The fixed form (Size empty) drawn this many times larger (at least
+    // 1). Every coordinate below is in the unscaled picture.
     double Scale = 1;
+    // The room in logical pixels and the screen's pixel ratio: the picture
+    // is Size x PixelRatio device pixels (TonightStripGeometryFor).
+    QSize Size;
+    double PixelRatio = 1;
 };
 
 // Size of the unscaled picture for `hours` hours.
@@ -38,16 +50,38 @@ QSize TonightStripSize(int hours);
 // strip for `hours` hours fits into `room`.
 double TonightStripScale(QSize room, int hours);
 
+// Where the hours lie: design pixels (the fixed form's) times Scale give
+// logical pixels of the picture.
+struct TonightStripGeometry {
+    int Hours = 0;
+    double Scale = 1;                   // design to logical pixels
+    double CellWidth = kTonightCellWidth;  // design pixels, at least 13
+    QSizeF Design() const;              // the whole picture in design pixels
+    QRectF Cell(int i) const;           // hour i's cell, design pixels
+    // The hour under a design point (its whole column within its row: the
+    // labels and marks count), or -1.
+    int HourAt(QPointF design) const;
+};
+// The fixed form: cells of 13 at `scale`.
+TonightStripGeometry TonightStripFixedGeometry(int hours, double scale = 1);
+// Drawn for a room of `size` logical pixels: TonightStripScale's scale and
+// the cells as wide as the room allows.
+TonightStripGeometry TonightStripGeometryFor(QSize size, int hours);
+
 // Cell colour of a chance (percent): dark at 0, green towards 50 %, yellow
 // towards 100 %; grey for an hour without a forecast.
 QRgb TonightCellColor(const TonightHour& h);
 
-// 24 cells wide; one row per started day of hours, and the credit line.
+// 24 cells wide; one row per started day of hours, and the legend.
 QImage MakeTonightStrip(const TonightStripInput& in);
 
-// Top left corner of the cell of hour i.
+// Top left corner of the cell of hour i (fixed form).
 QPoint TonightCellOrigin(int i);
-// The hour under (x, y) (the strip's own pixels), or -1.
+// The hour under (x, y) (the fixed form's own pixels), or -1.
 int TonightStripHourAt(double x, double y, int hourCount);
+
+// What the tooltip of an hour says: its local (and UT) time, Kp, the oval
+// chance, darkness, the Moon, clouds and the chance.
+QString TonightHourText(const TonightHour& h, int localOffsetSeconds);
 
 }  // namespace velmora

@@ -3,7 +3,9 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygonF>
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "astro/moon.h"
 #include "astro/moonicon.h"
@@ -22,9 +24,11 @@ QString HourMinute(TDateTime t) {
     return Q(TwoDigits(p.hour) + ":" + TwoDigits(p.minute));
 }
 
-void SetFontSize(QPainter& p, int px) {
+// The font at `px` design pixels, but no smaller than the smallest text
+// once the design is drawn at `scale` (design to logical pixels).
+void SetFontSize(QPainter& p, int px, double scale) {
     QFont f = p.font();
-    f.setPixelSize(px);
+    f.setPixelSize(std::max(px, static_cast<int>(std::ceil(kSunPlotMinTextPx / scale - 1e-9))));
     p.setFont(f);
 }
 
@@ -33,15 +37,6 @@ void CentredText(QPainter& p, double cx, double cy, const QString& text) {
     const QFontMetricsF fm(p.font());
     const double w = fm.horizontalAdvance(text) + 4;
     p.drawText(QRectF(cx - w / 2, cy - fm.height() / 2, w, fm.height()), Qt::AlignCenter, text);
-}
-
-// Text rotated by -90 degrees (reading upwards), centred on (cx, cy).
-void UpwardText(QPainter& p, double cx, double cy, const QString& text) {
-    p.save();
-    p.translate(cx, cy);
-    p.rotate(-90);
-    CentredText(p, 0, 0, text);
-    p.restore();
 }
 
 // The Sun marker: disc, rays lengthened by Kp and a face.
@@ -87,14 +82,30 @@ QString PositionText(const AzEl& a) {
 
 }  // namespace
 
+QRectF SunPlotContent(QSizeF size) {
+    if (size.isEmpty()) return QRectF(0, 0, kPlotWidth, kPlotHeight);
+    QSizeF s(kPlotWidth, kPlotHeight);
+    s.scale(size, Qt::KeepAspectRatio);
+    return QRectF(QPointF((size.width() - s.width()) / 2, (size.height() - s.height()) / 2), s);
+}
+
 QImage MakeSunMoonElevationplot(const SunMoonDay& day, SunPlotInput in) {
-    QImage img(kPlotWidth, kPlotHeight, QImage::Format_ARGB32_Premultiplied);
+    const QSizeF logical = in.Size.isEmpty() ? QSizeF(kPlotWidth, kPlotHeight) : QSizeF(in.Size);
+    const double ratio = std::isfinite(in.PixelRatio) ? std::clamp(in.PixelRatio, 1.0, 8.0) : 1.0;
+    const QRectF content = SunPlotContent(in.Size.isEmpty() ? QSizeF() : logical);
+    QImage img(static_cast<int>(std::lround(logical.width() * ratio)),
+               static_cast<int>(std::lround(logical.height() * ratio)), QImage::Format_ARGB32_Premultiplied);
+    img.setDevicePixelRatio(ratio);
     img.fill(Qt::transparent);
     QPainter p(&img);
     if (!p.isActive()) return {};
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
-    SetFontSize(p, 18);
+    // Everything below is in design pixels.
+    const double scale = content.width() / kPlotWidth;
+    p.translate(content.topLeft());
+    p.scale(scale, scale);
+    SetFontSize(p, 18, scale);
     const QColor white(Qt::white);
     const int bottom = ElevationScaleBottom(day.MinElevation);
     const int step = ElevationLabelStep(bottom);
@@ -114,10 +125,8 @@ QImage MakeSunMoonElevationplot(const SunMoonDay& day, SunPlotInput in) {
         p.setOpacity(1.0);
         p.setPen(QPen(white, 2));
         p.drawLine(QPointF(kFrameLeft - 5, y), QPointF(kFrameLeft, y));
-        QString label;
-        if (el == 0) label = "  0";
-        else label = (el < 0 ? "-" : " ") + QString::number(std::abs(el));
-        p.drawText(QRectF(kFrameLeft - 60, y - fm.height() / 2, 52, fm.height()),
+        const QString label = (el < 0 ? "-" : "") + QString::number(std::abs(el)) + "°";
+        p.drawText(QRectF(kFrameLeft - 66, y - fm.height() / 2, 60, fm.height()),
                    Qt::AlignRight | Qt::AlignVCenter, label);
         p.setOpacity(el == 0 ? 0.3 : 0.2);
         p.setPen(QPen(white, el == 0 ? 4 : 3));
@@ -191,12 +200,32 @@ QImage MakeSunMoonElevationplot(const SunMoonDay& day, SunPlotInput in) {
     p.setPen(white);
     const double fx = (kFrameLeft + kFrameRight) / 2.0;
     CentredText(p, fx, 24, "Sun and Moon Elevation");
-    CentredText(p, fx, kFrameBottom + 48, "UNIVERSAL TIME (UT)");
+    CentredText(p, fx, kFrameBottom + 48, "Universal time (UT)");
     CentredText(p, fx, kFrameTop - 20, in.StationLabel);
-    UpwardText(p, 14, (kFrameTop + kFrameBottom) / 2.0, "ELEVATION (DEG.)");
+    // The axis' title stands upright over its numbers.
+    SetFontSize(p, 14, scale);
+    p.drawText(QRectF(0, kFrameTop - 24, kFrameLeft - 6, 20), Qt::AlignRight | Qt::AlignBottom, "Elevation");
+    // The curves' legend in the margin right of the frame.
+    SetFontSize(p, 13, scale);
+    {
+        const QFontMetricsF lf(p.font());
+        double ly = kFrameTop + 6;
+        const std::pair<QColor, QString> entries[] = {{QColor(0xFF, 0xA5, 0x00), "Sun"},
+                                                      {QColor(0xFF, 0xFF, 0x00), "Moon"}};
+        for (const auto& [colour, name] : entries) {
+            p.setOpacity(0.5);
+            p.setPen(QPen(colour, 6, Qt::SolidLine, Qt::RoundCap));
+            p.drawLine(QPointF(kFrameRight + 7, ly + lf.height() / 2), QPointF(kFrameRight + 15, ly + lf.height() / 2));
+            p.setOpacity(1.0);
+            p.setPen(white);
+            p.drawText(QRectF(kFrameRight + 20, ly, kPlotWidth - kFrameRight - 20, lf.height()),
+                       Qt::AlignLeft | Qt::AlignVCenter, name);
+            ly += lf.height() + 4;
+        }
+    }
 
     // 8. Date and twilight class of the selected hour.
-    SetFontSize(p, 16);
+    SetFontSize(p, 16, scale);
     CentredText(p, fx, kFrameBottom + 68, Q(AppFormat::LongDate(day.HourTime[0])));
     CentredText(p, fx, kFrameBottom + 86,
                 Q("-" + TwilightName(day.SunElevation[sel]) + "-"));
@@ -216,15 +245,15 @@ QImage MakeSunMoonElevationplot(const SunMoonDay& day, SunPlotInput in) {
         line(day.DarkEnd, "T1");
         line(day.DarkStart, "T2");
         p.setPen(white);
-        UpwardText(p, kFrameRight + 18, (kFrameTop + kFrameBottom) / 2.0,
-                   "-10° @ T1 " + HourMinute(day.DarkEnd) + " T2 " + HourMinute(day.DarkStart));
+        CentredText(p, fx, kFrameBottom + 106,
+                    "Sun at -10° at T1 " + HourMinute(day.DarkEnd) + " UT, T2 " + HourMinute(day.DarkStart) + " UT");
     }
 
     // 10. Table for the selected hour.
-    SetFontSize(p, 18);
+    SetFontSize(p, 18, scale);
     p.setPen(white);
     const double rowH = 1.3 * 18;
-    double y = kFrameBottom + 112;
+    double y = kFrameBottom + 126;
     const QFontMetricsF tf(p.font());
     const auto row = [&](const QString& label, const QString& value) {
         p.drawText(QPointF(kFrameLeft, y + tf.ascent()), label);

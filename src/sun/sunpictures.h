@@ -17,11 +17,24 @@ struct SunPlotInput {
     Ephemeris Eph;         // scratch copy for the table's positions
     long double Kp = 3;    // lengthens the Sun marker's rays
     QString StationLabel;  // written over the frame
+    // The picture's size in logical pixels and the screen's pixel ratio:
+    // the 450 x 675 design grown to fit (fonts and lines included) on a
+    // transparent picture of Size x PixelRatio device pixels. An empty size
+    // draws the fixed 450 x 675 picture.
+    QSize Size;
+    double PixelRatio = 1;
 };
 
-// The 450 x 675 elevation plot: frame, axes, the Sun's and Moon's curves,
-// markers at the selected hour, the -10 degree lines and the table. The
-// selection ring is drawn while `day.PendingClickY` is set.
+// No text of the plot smaller than this many logical pixels.
+constexpr int kSunPlotMinTextPx = 11;
+
+// Where the 450 x 675 design lies in a picture of `size` logical pixels
+// (centred, as large as fits), and its scale.
+QRectF SunPlotContent(QSizeF size);
+
+// The 450 x 675 elevation plot: frame, axes, the Sun's and Moon's curves
+// with their legend, markers at the selected hour, the -10 degree lines and
+// the table. The selection ring is drawn while `day.PendingClickY` is set.
 QImage MakeSunMoonElevationplot(const SunMoonDay& day, SunPlotInput in);
 
 // The 320 x 240 colour-of-the-day picture from a 90 x 30 grid, on the

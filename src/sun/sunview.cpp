@@ -93,6 +93,8 @@ QRectF SunView::PlotRect() const {
 
 void SunView::resizeEvent(QResizeEvent*) {
     const QRectF r = PlotRect();
+    // The plot is drawn at the size it is shown at.
+    if (!plot_.isNull() && plot_.deviceIndependentSize().toSize() != r.size().toSize()) MakeSunMoonElevationplot();
     image67_->adjustSize();
     image67_->move(static_cast<int>(r.center().x() - image67_->width() / 2.0),
                    static_cast<int>(std::min<double>(r.bottom() + 4, height() - image67_->height() - 2)));
@@ -147,6 +149,8 @@ void SunView::MakeSunMoonElevationplot() {
     pin.Eph = input_.Eph;
     pin.Kp = input_.Kp;
     pin.StationLabel = input_.StationLabel;
+    pin.Size = PlotRect().size().toSize();
+    pin.PixelRatio = devicePixelRatioF();
     // The selection ring stays on every redraw until another day or place.
     QImage img = velmora::MakeSunMoonElevationplot(day_, std::move(pin));
     if (img.isNull()) return;  // keep the previous picture

@@ -16,6 +16,7 @@
 #include "app/mainwindow.h"
 #include "app/qtdatetime.h"
 #include "app/tabs.h"
+#include "spaceweather/kpplot.h"
 #include "support/testdirs.h"
 #include "support/windowtest.h"
 
@@ -232,8 +233,11 @@ TEST_F(WindowTest, DownloadButtonFillsTheForecastTab) {
     const QImage shot = w.grab().toImage();
     shot.save(QString::fromStdString((test::OutputDir("screenshots") / "window-forecast-tab.png").string()));
     const QRectF r = plot->pictureRect();
+    // In the arrangement the plot was drawn in for its view (portrait: 450 x 675).
+    const QSizeF design = KpPlotLayoutFor(plot->picture().deviceIndependentSize()).Design();
     const double bx = 70 + 320.0 / 24 * 20.5, by = 200;
-    w.Image58MouseDown(bx / 450 * (r.width() - 1), by / 675 * (r.height() - 1), r.width(), r.height());
+    w.Image58MouseDown(bx / design.width() * (r.width() - 1), by / design.height() * (r.height() - 1), r.width(),
+                       r.height());
     EXPECT_EQ(w.Kp().CurrentSlot, 20);
     EXPECT_EQ(w.Kp().Kp, 9);
     EXPECT_EQ(w.Engine().State().TimeMode, TimeMode::Chosen);

@@ -95,8 +95,13 @@ TEST_F(SwpcWindow, FreshStartShowsLiveForecastMeasuredKpAndAlerts) {
     Pump(100);
     const QImage plot = w.findChild<PictureView*>("Image58")->picture();
     ASSERT_FALSE(plot.isNull());
-    const QRect strip(int(KpPlotGeometry::kObservedLeft), 80, int(KpPlotGeometry::kObservedSlotWidth * 8), 229);
-    EXPECT_GT(MeasuredPixels(plot, strip), 100);
+    // The strip left of the frame, in the picture drawn at the view's size.
+    const KpPlotLayout layout = KpPlotLayoutFor(plot.deviceIndependentSize());
+    const double k = plot.devicePixelRatio();
+    const QRectF design(KpPlotGeometry::kObservedLeft, 80, KpPlotGeometry::kObservedSlotWidth * 8, 229);
+    const QRect strip(QRectF(layout.ToPicture(design.topLeft()) * k, layout.ToPicture(design.bottomRight()) * k)
+                          .toAlignedRect());
+    EXPECT_GT(MeasuredPixels(plot, strip), 100 * layout.Scale * layout.Scale * k * k);
     w.grab().toImage().save(
         QString::fromStdString((test::OutputDir("screenshots") / "window-forecast-public.png").string()));
 

@@ -413,7 +413,8 @@ TEST(TonightStrip, CellsMarksAndHits) {
     for (std::size_t i = 5; i < in.Hours.size(); ++i) in.Hours[i].Time = t0 + static_cast<double>(i) * kHour;
     in.ChosenHour = 3;
     const QImage img = MakeTonightStrip(in);
-    ASSERT_EQ(img.width(), kTonightRowHours * kTonightCellWidth);
+    ASSERT_EQ(img.size(), TonightStripSize(30));
+    ASSERT_GE(img.width(), kTonightDateWidth + kTonightRowHours * kTonightCellWidth);  // the dates left of the cells
     ASSERT_EQ(img.height(), 2 * kTonightRowHeight + kTonightCreditHeight);  // 30 hours: two rows
     auto at = [&](int hour, int dx, int dy) { return img.pixel(TonightCellOrigin(hour) + QPoint(dx, dy)); };
     for (int i : {0, 1, 2, 4, 29}) EXPECT_EQ(at(i, 6, 10), TonightCellColor(in.Hours[i])) << i;
@@ -446,7 +447,9 @@ TEST(TonightStrip, DrawnLargerForARoomyStrip) {
     const QImage small = MakeTonightStrip(in);
     in.Scale = 1.5;
     const QImage large = MakeTonightStrip(in);
-    ASSERT_EQ(large.size(), QSize(468, 105));  // 312 x 70, one and a half times
+    const QSize plain = TonightStripSize(5);
+    ASSERT_EQ(small.size(), plain);
+    ASSERT_EQ(large.size(), QSize(int(std::ceil(plain.width() * 1.5)), int(std::ceil(plain.height() * 1.5))));
     // The same cells, marks and outline at the scaled places.
     for (int i : {0, 1, 2, 3, 4}) {
         for (const QPoint d : {QPoint(6, 10), QPoint(6, kTonightCellHeight + 2), QPoint(0, 5)}) {
@@ -456,15 +459,166 @@ TEST(TonightStrip, DrawnLargerForARoomyStrip) {
         }
     }
     // The scale that fits a strip area: quarter steps, never below 1.
+    const QSize b = TonightStripSize(72);  // three rows and the legend
     const struct {
         QSize room;
         double scale;
     } cases[] = {
-        {{312, 186}, 1},    {{100, 100}, 1},  {{1900, 300}, 1.5}, {{624, 372}, 2},
-        {{623, 372}, 1.75}, {{2000, 190}, 1}, {{390, 1000}, 1.25},
+        {b, 1},
+        {{100, 100}, 1},
+        {{1900, int(b.height() * 1.6)}, 1.5},
+        {b * 2, 2},
+        {{b.width() * 2 - 1, b.height() * 2}, 1.75},
+        {{2000, b.height() - 1}, 1},
+        {{int(b.width() * 1.3), 1000}, 1.25},
     };
     for (const auto& c : cases)
         EXPECT_EQ(TonightStripScale(c.room, 72), c.scale) << c.room.width() << "x" << c.room.height();
+}
+
+namespace {
+// Pixels of exactly `colour` in a rectangle of device pixels.
+int CountExactly(const QImage& img, QRect r, QRgb colour) {
+    int n = 0;
+    r = r.intersected(img.rect());
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x) n += (img.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF);
+    return n;
+}
+// Rows of a rectangle (device pixels) holding light text pixels.
+int InkRows(const QImage& img, QRect r) {
+    int top = -1, bottom = -1;
+    r = r.intersected(img.rect());
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            if (qRed(img.pixel(x, y)) > 130) {
+                if (top < 0) top = y;
+                bottom = y;
+                break;
+            }
+    return top < 0 ? 0 : bottom - top + 1;
+}
+// Near-white pixels (the dates) in a rectangle of device pixels.
+int White(const QImage& img, QRect r) {
+    int n = 0;
+    r = r.intersected(img.rect());
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x) {
+            const QRgb p = img.pixel(x, y);
+            n += qRed(p) > 230 && qGreen(p) > 230 && qBlue(p) > 230;
+        }
+    return n;
+}
+}  // namespace
+
+TEST(TonightStrip, DrawnForItsRoomWithDatesLegendAndHits) {
+    const TDateTime t0 = Utc("2026-12-14T15:00:00Z");
+    TonightStripInput in;
+    std::vector<double> chances;
+    for (int i = 0; i < 72; ++i) chances.push_back(i % 5 == 4 ? -1 : (i * 7) % 101);
+    in.Hours = Hours(t0, {});
+    for (int i = 0; i < 72; ++i) {
+        in.Hours.push_back(Hours(t0 + i * kHour, {chances[i]}).front());
+        in.Hours.back().SunElevation = i % 24 < 12 ? -20 : 5;
+        in.Hours.back().MoonElevation = i % 3 == 0 ? 10 : -10;
+        in.Hours.back().CloudsKnown = i % 2 == 0;
+        in.Hours.back().CloudCover = i % 4 == 0 ? 100 : 0;
+    }
+    in.LocalOffsetSeconds = 3600;  // local midnight at 23 UT: the ninth hour of each row
+    in.CloudsShown = true;
+    const struct {
+        QSize size;
+        double ratio;
+    } cases[] = {{{}, 1}, {TonightStripSize(72), 1}, {{800, 230}, 1}, {{1900, 384}, 1}, {{1900, 384}, 2},
+                 {{1280, 300}, 1.25}, {{300, 150}, 1}};
+    for (const auto& c : cases) {
+        const std::string where = std::to_string(c.size.width()) + "x" + std::to_string(c.size.height()) + " @" +
+                                  std::to_string(c.ratio);
+        in.Size = c.size;
+        in.PixelRatio = c.ratio;
+        const QImage img = MakeTonightStrip(in);
+        const TonightStripGeometry g =
+            c.size.isEmpty() ? TonightStripFixedGeometry(72) : TonightStripGeometryFor(c.size, 72);
+        const double k = g.Scale * c.ratio;  // design to device pixels
+        if (!c.size.isEmpty()) {
+            EXPECT_EQ(img.size(), QSize(int(std::lround(c.size.width() * c.ratio)),
+                                        int(std::lround(c.size.height() * c.ratio))))
+                << where;
+            // The design fills the width and fits the height.
+            EXPECT_LE(g.Design().height() * g.Scale, c.size.height() + 0.5) << where;
+            EXPECT_NEAR(g.Design().width() * g.Scale, std::max(c.size.width(), 0), 13 * g.Scale) << where;
+        }
+        auto device = [&](QPointF design) { return QPoint(int(design.x() * k), int(design.y() * k)); };
+        for (int i = 0; i < 72; ++i) {
+            const QRectF cell = g.Cell(i);
+            // The cell shows its hour's colour where a click finds that hour,
+            // as do its labels and marks above and below.
+            EXPECT_EQ(img.pixel(device(cell.center())), TonightCellColor(in.Hours[i])) << where << " hour " << i;
+            EXPECT_EQ(g.HourAt(cell.center()), i) << where;
+            EXPECT_EQ(g.HourAt(cell.center() - QPointF(0, kTonightCellTop - 2)), i) << where;
+            EXPECT_EQ(g.HourAt(cell.center() + QPointF(0, kTonightRowHeight - kTonightCellTop - 12)), i) << where;
+            if (g.Scale < 1) continue;  // a room too small: the marks are under a pixel high
+            // The cloud mark: bright grey under a covered hour, nothing under a clear one.
+            const QPointF mark(cell.center().x(), cell.bottom() + 11.5);  // the middle of the bar
+            const bool covered = in.Hours[i].CloudsKnown && in.Hours[i].CloudCover >= 100;
+            EXPECT_EQ((img.pixel(device(mark)) & 0xFFFFFF) == 0xBEBEC8u, covered) << where << " hour " << i;
+        }
+        EXPECT_EQ(g.HourAt(QPointF(kTonightDateWidth - 1, 30)), -1) << "the date column";
+        if (g.Scale < 1) {
+            EXPECT_EQ(img.size(), c.size) << "drawn smaller rather than cut";
+            continue;
+        }
+        // Each row's local date in the date column; the new local day under its midnight.
+        for (int row = 0; row < 3; ++row) {
+            const QRectF dates(2, row * kTonightRowHeight + kTonightCellTop, kTonightDateWidth - 6, kTonightCellHeight);
+            EXPECT_GT(White(img, QRect(device(dates.topLeft()), device(dates.bottomRight()))), 15) << where << row;
+            const QRectF midnight = g.Cell(row * 24 + 8);
+            const QRectF under(midnight.x() - 12, midnight.bottom() + 14, 24, 12);
+            EXPECT_GT(White(img, QRect(device(under.topLeft()), device(under.bottomRight()))), 3) << where << row;
+        }
+        // The legend below the rows shows the marks' colours.
+        const QRect legend(device(QPointF(0, 3 * kTonightRowHeight)), device(QPointF(g.Design().width() - 1, g.Design().height() - 1)));
+        EXPECT_GT(CountExactly(img, legend, qRgb(60, 90, 200)), 10) << where;   // dark
+        EXPECT_GT(CountExactly(img, legend, qRgb(190, 190, 200)), 10) << where;  // clouds
+        // Labels grow with the picture: the UT hours over the first row.
+        const int ink = InkRows(img, QRect(device(QPointF(kTonightDateWidth, 0)),
+                                           device(QPointF(g.Design().width() - 1, kTonightCellTop - 1))));
+        EXPECT_GE(ink / c.ratio, 7 * std::min(1.0, g.Scale)) << where;
+        if (c.size == QSize(1900, 384)) {
+            EXPECT_GE(g.Scale, 1.5) << "the strip area at 1920 x 1080";
+            EXPECT_GE(ink / c.ratio, 11) << where;
+        }
+        img.save(QString::fromStdString(
+            (test::OutputDir("pictures") / ("tonight-strip-" + std::to_string(c.size.width()) + ".png")).string()));
+    }
+}
+
+TEST(TonightStrip, AnHoursTooltipSaysWhatItsChanceIsMadeOf) {
+    TonightHour h;
+    h.Time = Utc("2026-12-14T21:00:00Z");
+    h.HasForecast = true;
+    h.Kp = 5.67;
+    h.OvalChance = 40;
+    h.SunElevation = -14.2;
+    h.Darkness = 1;
+    h.MoonElevation = 12;
+    h.MoonIlluminated = 34;
+    h.Moonlight = 0.83;
+    h.CloudsKnown = true;
+    h.CloudCover = 20;
+    h.Clear = 0.8;
+    h.Chance = 27;
+    const std::string text = TonightHourText(h, 3600).toStdString();
+    for (const char* part : {"Mon 14.12. 22:00–23:00 local (21:00–22:00 UT)", "Kp 5.67", "Oval chance 40 %",
+                             "Darkness 100 % (Sun at -14.2°)", "Moon up, 34 % lit", "Clouds 20 %", "Chance 27 %"})
+        EXPECT_NE(text.find(part), std::string::npos) << part << " in\n" << text;
+    h.MoonElevation = -3;
+    h.CloudsKnown = false;
+    h.HasForecast = false;
+    const std::string none = TonightHourText(h, 0).toStdString();
+    for (const char* part : {"21:00–22:00 local (21:00–22:00 UT)", "No Kp forecast", "Moon down", "Clouds unknown"})
+        EXPECT_NE(none.find(part), std::string::npos) << part << " in\n" << none;
+    EXPECT_EQ(none.find("Chance"), std::string::npos) << none;
 }
 
 namespace {

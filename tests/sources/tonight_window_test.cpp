@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QDateTime>
+#include <QHelpEvent>
+#include <QToolTip>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
@@ -26,6 +29,7 @@
 #include "sources/swpc.h"
 #include "spaceweather/fixtures.h"
 #include "swpc_fixtures.h"
+#include "spaceweather/kpplot.h"
 #include "spaceweather/tonightstrip.h"
 #include "support/httpserver.h"
 #include "support/testdirs.h"
@@ -54,6 +58,18 @@ std::string StormyThreeDay(TDateTime day1, const char* const day[3]) {
         s.replace(at, end - at, std::string(row) + "       " + day[0] + "         " + day[1] + "         " + day[2]);
     }
     return s;
+}
+
+// Where the centre of hour i's cell is shown in the strip (widget pixels),
+// for the picture on show at whatever size it was drawn.
+QPoint HourPoint(PictureView* strip, int hours, int i) {
+    const QImage pic = strip->picture();
+    const QSizeF logical = pic.deviceIndependentSize();
+    const TonightStripGeometry g = TonightStripGeometryFor(logical.toSize(), hours);
+    const QRectF r = strip->pictureRect();
+    const QPointF p = g.Cell(i).center() * g.Scale;
+    return (r.topLeft() + QPointF(p.x() / logical.width() * r.width(), p.y() / logical.height() * r.height()))
+        .toPoint();
 }
 
 class TonightWindowTest : public test::DataFolderTest {
@@ -147,7 +163,7 @@ TEST_F(TonightWindowTest, StripLineNowcastCloudsAndOneNotification) {
     auto* strip = w.findChild<PictureView*>("ImageTonight");
     ASSERT_NE(strip, nullptr);
     const QImage pic = strip->picture();
-    ASSERT_EQ(pic.width(), 24 * kTonightCellWidth);
+    ASSERT_EQ(pic.size(), TonightStripSize(72));
     ASSERT_EQ(pic.height(), 3 * kTonightRowHeight + kTonightCreditHeight);
     int best = 0;
     for (int i = 0; i < 72; ++i)
@@ -159,21 +175,19 @@ TEST_F(TonightWindowTest, StripLineNowcastCloudsAndOneNotification) {
     // A click on that hour sets the chosen time, as a click on the plot does.
     tabs->setCurrentIndex(kTabForecast);
     Pump(100);
-    const QRectF r = strip->pictureRect();
-    const QPoint at = (r.topLeft() + QPointF(double(cell.x()) / pic.width() * r.width(),
-                                             double(cell.y()) / pic.height() * r.height()))
-                          .toPoint();
+    // On screen the strip is drawn for its own size.
+    EXPECT_EQ(strip->picture().deviceIndependentSize().toSize(), strip->size());
     const int computedBefore = t.Computations();
-    QTest::mouseClick(strip, Qt::LeftButton, {}, at);
+    QTest::mouseClick(strip, Qt::LeftButton, {}, HourPoint(strip, 72, best));
     EXPECT_EQ(w.Engine().State().ChosenTime, t.Hours()[best].Time);
     EXPECT_EQ(w.Engine().State().TimeMode, TimeMode::Chosen);
     // Once the views show that hour (the next tick), the strip outlines it.
     auto outlined = [&](int i) {
-        // In the picture on show, at whatever scale the strip area allows.
+        // In the picture on show, at whatever size the strip area allows.
         const QImage shown = strip->picture();
-        const double s = double(shown.width()) / (24 * kTonightCellWidth);
-        const QPoint o = TonightCellOrigin(i);
-        return shown.pixel(int(o.x() * s + 0.5), int((o.y() + 5) * s + 0.5)) == 0xFFFFFFFFu;
+        const TonightStripGeometry g = TonightStripGeometryFor(shown.deviceIndependentSize().toSize(), 72);
+        const QPointF o = (g.Cell(i).topLeft() + QPointF(0, 5)) * g.Scale * shown.devicePixelRatio();
+        return shown.pixel(int(o.x() + 0.5), int(o.y() + 0.5)) == 0xFFFFFFFFu;
     };
     Ticks(w, 1);
     EXPECT_TRUE(outlined(best));
@@ -187,11 +201,7 @@ TEST_F(TonightWindowTest, StripLineNowcastCloudsAndOneNotification) {
     // Another hour of the same forecast slot changes no input of the
     // timeline: the outline still follows the shown hour on the next tick.
     const int other = best % 3 == 2 ? best - 1 : best + 1;
-    const QPoint otherCell = TonightCellOrigin(other) + QPoint(5, 10);
-    QTest::mouseClick(strip, Qt::LeftButton, {},
-                      (r.topLeft() + QPointF(double(otherCell.x()) / pic.width() * r.width(),
-                                             double(otherCell.y()) / pic.height() * r.height()))
-                          .toPoint());
+    QTest::mouseClick(strip, Qt::LeftButton, {}, HourPoint(strip, 72, other));
     const int computations = t.Computations();
     Ticks(w, 1);
     EXPECT_EQ(t.Computations(), computations);
@@ -344,21 +354,88 @@ TEST_F(TonightWindowTest, ALargeWindowDrawsTheStripLargerAndClicksStillFindTheir
     auto* tabs = w.findChild<QTabWidget*>("TabControl1");
     tabs->setCurrentIndex(kTabForecast);
     auto* strip = w.findChild<PictureView*>("ImageTonight");
-    PumpUntil([&] { return strip->picture().width() > 24 * kTonightCellWidth; }, 5000);
+    PumpUntil([&] { return strip->picture().width() > TonightStripSize(72).width(); }, 5000);
     const QImage pic = strip->picture();
-    const double scale = double(pic.width()) / (24 * kTonightCellWidth);
+    const double scale = TonightStripGeometryFor(pic.deviceIndependentSize().toSize(), 72).Scale;
     EXPECT_GE(scale, 1.25) << "a strip area of " << strip->width() << "x" << strip->height();
     // A real click in the middle of the second day's 06 UT cell chooses that hour.
     const int hour = 24 + 6 - 15;  // the strip starts at 15 UT
-    const QRectF r = strip->pictureRect();
-    const QPointF inPicture = QPointF(TonightCellOrigin(hour) + QPoint(6, 10)) * scale;
-    const QPoint at = (r.topLeft() + QPointF(inPicture.x() / pic.width() * r.width(),
-                                             inPicture.y() / pic.height() * r.height()))
-                          .toPoint();
-    QTest::mouseClick(strip, Qt::LeftButton, {}, at);
+    QTest::mouseClick(strip, Qt::LeftButton, {}, HourPoint(strip, 72, hour));
     EXPECT_EQ(w.Engine().State().ChosenTime, t.Hours()[hour].Time);
     EXPECT_EQ(DecodeDateTime(t.Hours()[hour].Time).hour, 6);
     w.grab().toImage().save(QString::fromStdString((test::OutputDir("screenshots") / "tonight-strip-large.png").string()));
+}
+
+TEST_F(TonightWindowTest, AtFullHdTheForecastTabGivesThePlotAndTheStripTheRoom) {
+    MainWindow w([this] { return now; });
+    w.resize(1920, 1080);
+    w.show();
+    Pump(100);
+    w.Timer().stop();
+    Ticks(w, 2);
+    w.findChild<QToolButton*>("GetKpButton")->click();
+    PumpUntil([&] { return w.Kp().ForecastValid; });
+    ASSERT_TRUE(w.Kp().ForecastValid) << w.Kp().ForecastStatus;
+    HeavyTick(w);
+    TonightController& t = w.Tonight();
+    PumpUntil([&] { return t.Computations() > 0 && t.Hours().size() == 72u; }, 20000);
+    ASSERT_EQ(t.Hours().size(), 72u);
+    auto* tabs = w.findChild<QTabWidget*>("TabControl1");
+    tabs->setCurrentIndex(kTabForecast);
+    auto* plot = w.findChild<PictureView*>("Image58");
+    auto* strip = w.findChild<PictureView*>("ImageTonight");
+    PumpUntil([&] {
+        return plot->picture().deviceIndependentSize().toSize() == plot->size() &&
+               strip->picture().deviceIndependentSize().toSize() == strip->size();
+    });
+    ASSERT_EQ(w.size(), QSize(1920, 1080));
+
+    // The Kp plot is drawn at its view's size and pixel ratio, landscape,
+    // and takes at least two fifths of the window's width.
+    const QImage pic = plot->picture();
+    const double ratio = plot->devicePixelRatioF();
+    EXPECT_EQ(pic.size(), plot->size() * ratio);
+    const KpPlotLayout layout = KpPlotLayoutFor(pic.deviceIndependentSize());
+    EXPECT_EQ(layout.Arrangement, KpPlotArrangement::Landscape);
+    const QRectF drawn = plot->pictureRect();
+    EXPECT_GE(drawn.width(), 0.4 * w.width()) << "the Kp plot is drawn " << drawn.width() << " wide";
+    int first = pic.width(), last = -1;  // the columns the drawing covers
+    for (int x = 0; x < pic.width(); ++x)
+        for (int y = 0; y < pic.height(); y += 2)
+            if (qAlpha(pic.pixel(x, y)) > 0) {
+                first = std::min(first, x);
+                last = x;
+                break;
+            }
+    EXPECT_GE((last - first + 1) / ratio, 0.4 * w.width());
+    // Plot and panel in the upper three fifths, the strip below across the width.
+    auto* tab = tabs->widget(kTabForecast);
+    const QRect plotArea(plot->mapTo(tab, QPoint(0, 0)), plot->size());
+    const QRect stripArea(strip->mapTo(tab, QPoint(0, 0)), strip->size());
+    EXPECT_GT(stripArea.top(), plotArea.bottom());
+    EXPECT_GE(stripArea.width(), tab->width() * 0.95);
+    EXPECT_NEAR(double(plotArea.height()) / (plotArea.height() + stripArea.height()), 0.6, 0.06);
+    EXPECT_LT(plotArea.width(), tab->width() * 0.8) << "room for the solar-wind panel beside the plot";
+
+    // A real click on slot 20's bar picks that slot.
+    const QPointF bar(KpPlotGeometry::X(20) + KpPlotGeometry::kSlotWidth / 2, KpPlotGeometry::kBottom - 6);
+    const QPoint at = (drawn.topLeft() + bar * (drawn.width() / layout.Design().width())).toPoint();
+    QTest::mouseClick(plot, Qt::LeftButton, {}, at);
+    EXPECT_EQ(w.Kp().CurrentSlot, 20);
+    EXPECT_EQ(w.Engine().State().ChosenTime, w.Kp().Forecast.KpTimes[20]);
+
+    // The strip at its size, with a tooltip per hour.
+    const QImage stripPic = strip->picture();
+    EXPECT_EQ(stripPic.size(), strip->size() * strip->devicePixelRatioF());
+    EXPECT_GE(TonightStripGeometryFor(strip->size(), 72).Scale, 1.5);
+    const int hour = 30;
+    QHelpEvent help(QEvent::ToolTip, HourPoint(strip, 72, hour), strip->mapToGlobal(HourPoint(strip, 72, hour)));
+    QApplication::sendEvent(strip, &help);
+    const QString tip = QToolTip::text();
+    const int offset = QDateTime::currentDateTime().offsetFromUtc();
+    EXPECT_EQ(tip, TonightHourText(t.Hours()[hour], offset)) << tip.toStdString();
+    EXPECT_TRUE(tip.contains("Chance") || tip.contains("No Kp forecast")) << tip.toStdString();
+    w.grab().toImage().save(QString::fromStdString((test::OutputDir("screenshots") / "forecast-tab-1920.png").string()));
 }
 
 namespace {

@@ -102,6 +102,72 @@ TEST(SunPictures, SunMarkerAtSelectedHourAndSelectionRing) {
     EXPECT_TRUE(redAfter);
 }
 
+TEST(SunPictures, PlotDrawnAtItsSizeWithALegendAndNoSidewaysText) {
+    const Fixture f = Compute(48.14L, 11.58L, EncodeDateTime(2026, 6, 21, 11));
+    const int b = ElevationScaleBottom(f.day.MinElevation);
+    const QPointF sun(PlotX(11), PlotY(static_cast<double>(f.day.SunElevation[11]), b) + 6);
+    const QPointF frame(kFrameLeft, (kFrameTop + kFrameBottom) / 2.0 + 3);
+    const auto white = [](QRgb p) { return qAlpha(p) > 200 && qRed(p) > 200 && qGreen(p) > 200 && qBlue(p) > 200; };
+    // Rows holding white pixels in a design rectangle.
+    const auto inkRows = [&](const QImage& img, QRectF content, double k, QRectF design) {
+        const double sc = content.width() / kPlotWidth;
+        const auto dev = [&](double origin, double d) { return int((origin + d * sc) * k); };
+        int rows = 0;
+        for (int y = dev(content.y(), design.top()); y < dev(content.y(), design.bottom()); ++y)
+            for (int x = dev(content.x(), design.left()); x < dev(content.x(), design.right()); ++x)
+                if (white(img.pixel(x, y))) {
+                    ++rows;
+                    break;
+                }
+        return rows;
+    };
+    const QImage fixed = Plot(f);
+    const int titleRows = inkRows(fixed, QRectF(0, 0, kPlotWidth, kPlotHeight), 1, QRectF(0, 8, kPlotWidth, 32));
+    EXPECT_GE(titleRows, 11);
+    const struct {
+        QSize size;
+        double ratio;
+    } cases[] = {{{450, 675}, 1}, {{900, 1350}, 1}, {{600, 900}, 2}, {{700, 800}, 1}, {{300, 450}, 1}};
+    for (const auto& c : cases) {
+        const std::string where = std::to_string(c.size.width()) + "x" + std::to_string(c.size.height());
+        SunPlotInput in;
+        in.Eph = f.eph;
+        in.StationLabel = "Munich";
+        in.Size = c.size;
+        in.PixelRatio = c.ratio;
+        const QImage img = MakeSunMoonElevationplot(f.day, in);
+        ASSERT_EQ(img.size(), c.size * c.ratio) << where;
+        const QRectF content = SunPlotContent(QSizeF(c.size));
+        EXPECT_NEAR(content.width() / content.height(), double(kPlotWidth) / kPlotHeight, 1e-9);
+        const double s = content.width() / kPlotWidth;
+        const auto at = [&](QPointF design) {
+            return img.pixel(QPoint(int((content.x() + design.x() * s) * c.ratio), int((content.y() + design.y() * s) * c.ratio)));
+        };
+        // The frame and the Sun's disc where the design puts them.
+        EXPECT_TRUE(white(at(frame))) << where;
+        EXPECT_GT(qRed(at(sun)), 180) << where;
+        EXPECT_GT(qGreen(at(sun)), 100) << where;
+        EXPECT_LT(qBlue(at(sun)), 80) << where;
+        // The curves' legend right of the frame: an orange and a yellow sample.
+        bool orange = false, yellow = false;
+        for (double y = kFrameTop; y < kFrameTop + 60; y += 0.5) {
+            const QRgb p = qUnpremultiply(at(QPointF(kFrameRight + 11, y)));  // half transparent
+            orange |= qAlpha(p) > 80 && qRed(p) > 200 && qGreen(p) > 130 && qGreen(p) < 200 && qBlue(p) < 60;
+            yellow |= qAlpha(p) > 80 && qRed(p) > 200 && qGreen(p) > 230 && qBlue(p) < 60;
+        }
+        EXPECT_TRUE(orange) << where;
+        EXPECT_TRUE(yellow) << where;
+        // Nothing written sideways along the frame's sides any more.
+        const double k = c.ratio;
+        EXPECT_EQ(inkRows(img, content, k, QRectF(kFrameRight + 4, kFrameTop + 70, 50, 160)), 0) << where;
+        EXPECT_EQ(inkRows(img, content, k, QRectF(0, kFrameTop + 20, 16, 200)), 0) << where;
+        // The title grows with the plot (and never shrinks under 11 px).
+        const double grown = inkRows(img, content, k, QRectF(0, 8, kPlotWidth, 32)) / k;
+        EXPECT_GE(grown, std::max(8.0, titleRows * s - 2)) << where;
+        img.save(QString::fromStdString((test::OutputDir("sun") / ("plot_" + where + ".png")).string()));
+    }
+}
+
 TEST(SunPictures, DayColourPicture) {
     Ephemeris eph;
     UpdateBodies(eph, EncodeDateTime(2026, 6, 21));

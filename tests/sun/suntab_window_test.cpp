@@ -61,7 +61,16 @@ TEST_F(SunTabWindowTest, TabShowsThePlotAndClicksChooseTheHour) {
 
     w.Tabs()->setCurrentIndex(kTabSun);
     ASSERT_FALSE(view->PlotImage().isNull());
-    EXPECT_EQ(view->PlotImage().size(), QSize(kPlotWidth, kPlotHeight));
+    // Drawn at the size it is shown at, for the screen's pixel ratio.
+    const QSizeF shown = view->PlotRect().size();
+    EXPECT_EQ(view->PlotImage().deviceIndependentSize().toSize(), shown.toSize());
+    EXPECT_DOUBLE_EQ(view->PlotImage().devicePixelRatio(), view->devicePixelRatioF());
+    // A larger window draws a larger plot.
+    w.resize(900, 1000);
+    ASSERT_TRUE(PumpUntil([&] { return view->PlotImage().deviceIndependentSize().width() > shown.width() + 50; }, 5000));
+    EXPECT_EQ(view->PlotImage().deviceIndependentSize().toSize(), view->PlotRect().size().toSize());
+    w.resize(480, 800);
+    ASSERT_TRUE(PumpUntil([&] { return view->PlotImage().deviceIndependentSize().toSize() == shown.toSize(); }, 5000));
     EXPECT_EQ(QString::fromStdString(view->Day().PlotLabel), w.findChild<QLabel*>("Text2")->text());
     EXPECT_DOUBLE_EQ(view->Day().HourTime[0], DateOf(w.Engine().State().ClockTime));
     ASSERT_TRUE(PumpUntil([&] { return !view->DayColourImage().isNull() && view->PerezOpacity() >= 1; }, 5000));
