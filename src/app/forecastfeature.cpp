@@ -72,6 +72,12 @@ void ForecastFeature::Attach() {
         }
     });
     connect(tabs_.forecast->plot(), &PictureView::pressed, this, &ForecastFeature::Image58MouseDown);
+    // Drawn again at every new size of the view and on the other clock.
+    const auto redraw = [this] {
+        if (!tabs_.forecast->plot()->picture().isNull()) Make3DayKpPlot();
+    };
+    connect(tabs_.forecast->plot(), &PictureView::resized, this, redraw);
+    connect(&core_, &AppCore::localTimeChanged, this, redraw);
     connect(tabs_.forecast->webButton(), &QToolButton::clicked, this, &ForecastFeature::Image68Click);
     connect(tabs_.globe->alertButton(), &QToolButton::clicked, this, &ForecastFeature::Image45Click);
     connect(tabs_.globe->banner(), &AlertBanner::finished, this, [this] {
@@ -219,8 +225,6 @@ void ForecastFeature::UpdateWarningIcons() {
 
 void ForecastFeature::Make3DayKpPlot() {
     PictureView* view = tabs_.forecast->plot();
-    // Drawn again for every new size of the view, at that size.
-    connect(view, &PictureView::resized, this, &ForecastFeature::Make3DayKpPlot, Qt::UniqueConnection);
     const TDateTime now = core_.Now();
     const KpState& kp = core_.Kp();
     KpPlotInput in = KpPlotInputFrom(kp, now);
@@ -228,6 +232,9 @@ void ForecastFeature::Make3DayKpPlot() {
     in.HasKpEstimate = spaceWeather_->KpEstimateAt(now, in.KpEstimate);
     in.Size = view->size();
     in.PixelRatio = view->pixelRatio();
+    // The axis on the application's clock.
+    in.LocalOffsetSeconds = core_.ClockOffsetSeconds(now);
+    in.ZoneLabel = core_.ZoneText(now).toStdString();
     view->setPicture(velmora::Make3DayKpPlot(in), KpPlotLayoutFor(QSizeF(in.Size)).Content);
 }
 
