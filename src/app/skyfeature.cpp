@@ -153,9 +153,11 @@ void SkyFeature::MakeOvalIcon() {
     in.NorthOvalPoints = &core_.Ovals().NorthOvalPoints;
     in.SouthOvalPoints = &core_.Ovals().SouthOvalPoints;
     const OvalIconResult r = velmora::MakeOvalIcon(in, core_.Bodies());
-    const QString chance = QString::fromStdString(r.ChanceText);
-    tabs_.globe->ovalIcon()->setIcon(r.Image, QString::fromStdString(r.CoverageText), chance);
-    tabs_.sky->skyView()->setAuroraChanceText(chance);
+    // Every number says what it is: the share of the sky under the oval,
+    // and the chance of seeing aurora there.
+    const QString chance = "chance " + QString::fromStdString(r.ChanceText);
+    tabs_.globe->ovalIcon()->setIcon(r.Image, QString::fromStdString(r.CoverageText) + " of sky", chance);
+    tabs_.sky->skyView()->setAuroraChanceText("chance\n" + QString::fromStdString(r.ChanceText));
 }
 
 void SkyFeature::MakeOvalSkyImage() {
