@@ -238,9 +238,12 @@ TEST_F(SyncTest, ABarOfTheKpPlotMovesBothGauges) {
         SCOPED_TRACE("slot " + std::to_string(slot));
         using G = KpPlotGeometry;
         const QRectF r = plot->pictureRect();
+        // In the arrangement the plot was drawn in for its view (the chart
+        // keeps its place in both).
+        const QSizeF design = KpPlotLayoutFor(plot->picture().deviceIndependentSize()).Design();
         const double bx = (G::X(slot) + G::X(slot + 1)) / 2, by = (G::kTop + G::kBottom) / 2;
-        const QPoint at(int(std::lround(r.x() + bx / kKpPlotWidth * (r.width() - 1))),
-                        int(std::lround(r.y() + by / kKpPlotHeight * (r.height() - 1))));
+        const QPoint at(int(std::lround(r.x() + bx / design.width() * (r.width() - 1))),
+                        int(std::lround(r.y() + by / design.height() * (r.height() - 1))));
         QTest::mouseClick(plot, Qt::LeftButton, {}, at);
         Pump(20);
         const double want = double(ClampKp(f.KpValues[slot]));

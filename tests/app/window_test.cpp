@@ -391,7 +391,10 @@ TEST_F(WindowTest, SettingsSurviveARestart) {
     MainWindow again;
     EXPECT_EQ(again.Station().StationName, "Tromso");
     EXPECT_EQ(again.findChild<QComboBox*>("ComboBoxOvals")->currentIndex(), 1);
-    EXPECT_NEAR(static_cast<double>(again.Kp().Kp), 6.0, 1e-9);
+    // The Kp set by hand belonged to its moment: with no forecast reaching
+    // now, the next start takes the quiet default and says it has no forecast.
+    EXPECT_NEAR(static_cast<double>(again.Kp().Kp), 3.0, 1e-9);
+    EXPECT_EQ(again.findChild<QLabel*>("Text5")->text(), "Kp: no forecast yet");
 }
 
 TEST_F(WindowTest, HeavyRefreshBuildsTheOvalsAndEpochsMoveThePoles) {

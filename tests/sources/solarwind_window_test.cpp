@@ -359,7 +359,7 @@ TEST_F(SolarWindNight, TheKpEstimateLiftsTheNextTwoHoursWhenLarger) {
     clock += 20 / 1440.0;  // 21:42, the newest estimate of 21:21
     HeavyTick(w);
     PumpUntil([&] { return TonightLine(w).contains("(21 min old)"); }, 5000);
-    EXPECT_TRUE(TonightLine(w).contains(QString::fromUtf8("\u00b7 Kp now (estimate) 5.3 (21 min old)")))
+    EXPECT_TRUE(TonightLine(w).contains(QString::fromUtf8("Kp now (estimate) 5.3 (21 min old)")))
         << TonightLine(w).toStdString();
     EXPECT_EQ(hourKp(0), 5.33);
 
