@@ -42,9 +42,9 @@ void TickEngine::Step(TickHooks& h) {
     lastSecond_ = second;
     ticked_ = true;
     lastElapsed_ = elapsed;
-    // The seconds a late tick skipped count as if each had ticked.
+    // The seconds a late tick skipped count as if each had ticked (for the
+    // heavy refresh and the downloads).
     s.RefreshCounter += elapsed - 1;
-    s.ForecastCounter += elapsed - 1;
     s.SecondsCounter += elapsed - 1;
     if (s.StartupState == 0) {
         // The first heavy refresh comes on the third tick, the first

@@ -6,8 +6,9 @@
 // cycle can be stepped in a test with an injected clock and no window.
 //
 // Ticks fall on the clock's whole seconds (MsUntilNextTick tells the timer
-// when), and the heavy-refresh, forecast and download counters count the
-// clock's seconds, not ticks: a late or skipped tick does not slow them.
+// when), and the heavy-refresh and download counters count the clock's
+// seconds, not ticks: a late or skipped tick does not slow them. The
+// hourly forecast refresh and TickCounter count ticks.
 
 #include <functional>
 #include <vector>

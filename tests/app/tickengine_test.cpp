@@ -203,8 +203,8 @@ TEST(TickEngine, WholeSecondOfAnInstant) {
     EXPECT_EQ(WholeSecond(t + 60.0 / 86400) - s, 60);
 }
 
-// The heavy refresh, the forecast refresh and the downloads count the
-// clock's seconds: ticks that come late or skip a second do not delay them.
+// The heavy refresh and the downloads count the clock's seconds: ticks
+// that come late or skip a second do not delay them.
 TEST(TickEngine, LateTicksDoNotSlowTheCounters) {
     // Seconds after the first tick at which each tick comes.
     struct Case {
@@ -245,7 +245,7 @@ TEST(TickEngine, LateTicksDoNotSlowTheCounters) {
     }
 }
 
-TEST(TickEngine, ForecastRefreshAfterAnHourOfClockNotOfTicks) {
+TEST(TickEngine, HeavyRefreshAtOnceAfterASuspend) {
     FakeClock clock;
     TickEngine engine([&] { return clock.now; });
     engine.State().StartupState = 0;
@@ -256,10 +256,10 @@ TEST(TickEngine, ForecastRefreshAfterAnHourOfClockNotOfTicks) {
         engine.Step(r);
     }
     r.log.clear();
-    // A machine asleep for 70 minutes: the forecast is due at the first tick after.
+    // A machine asleep for 70 minutes: the heavy refresh (last on tick 3,
+    // next due on tick 18) runs on the first tick after.
     clock.now += 70.0 / 1440;
     engine.Step(r);
-    EXPECT_NE(std::find(r.log.begin(), r.log.end(), "forecast"), r.log.end());
     EXPECT_NE(std::find(r.log.begin(), r.log.end(), "heavy"), r.log.end());
     EXPECT_EQ(engine.LastTickSeconds(), 70 * 60);
 }
