@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPainter>
 #include <QResizeEvent>
@@ -11,6 +12,7 @@
 #include <QThread>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cstdio>
 
 #include "app/appevents.h"
 #include "app/datafolder.h"
@@ -40,7 +42,9 @@ MainWindow::MainWindow(TickEngine::Clock clock, QWidget* parent)
     InstallKeys();
     time_->ShowForecastTimeInEditors();
     connect(&timer1_, &QTimer::timeout, this, &MainWindow::Timer1Timer);
-    timer1_.setInterval(1000);
+    // One shot to each whole second of the clock (the engine says when).
+    timer1_.setSingleShot(true);
+    timer1_.setTimerType(Qt::PreciseTimer);
     connect(tabs_, &QTabWidget::currentChanged, this, &MainWindow::TabControl1Change);
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState s) {
         HandleAppEvent(appState_, static_cast<int>(s));
@@ -186,7 +190,7 @@ void MainWindow::FormActivate() {
     core_->Engine().State().SiteCounter = 0;
     core_->Engine().State().TabCounter = 0;
     FormResize();
-    timer1_.start();
+    timer1_.start(core_->Engine().MsUntilNextTick());
 }
 
 void MainWindow::resizeEvent(QResizeEvent* e) {
@@ -237,11 +241,14 @@ void MainWindow::Delay(int seconds) {
 void MainWindow::Timer1Timer() {
     timer1_.stop();
     LogTick();
+    QElapsedTimer work;
+    work.start();
     // Whatever a step throws, the clock keeps running and says so.
     struct Restart {
         QTimer& t;
-        ~Restart() { t.start(); }
-    } restart{timer1_};
+        const TickEngine& e;
+        ~Restart() { t.start(e.MsUntilNextTick()); }
+    } restart{timer1_, core_->Engine()};
     try {
         core_->Engine().Step(*this);
         // A tab remembered from the last run is filled once the views are.
@@ -255,6 +262,11 @@ void MainWindow::Timer1Timer() {
         ShowStatus("Clock tick failed");
     }
     QCoreApplication::processEvents();
+    // VELMORA_TICK_TIMES=1: the main thread's work of each tick on stderr.
+    static const bool times = qEnvironmentVariableIsSet("VELMORA_TICK_TIMES");
+    if (times)
+        std::fprintf(stderr, "velmora tick %s %.2f ms, %d s\n", core_->Engine().LastTickHeavy() ? "heavy" : "ordinary",
+                     work.nsecsElapsed() / 1e6, core_->Engine().LastTickSeconds());
 }
 
 // --- tick hooks -----------------------------------------------------------

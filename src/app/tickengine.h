@@ -1,9 +1,14 @@
 #pragma once
 // The one-second clock tick: which instant the views show, and when the
-// first-tick initialisation, the heavy refresh (every fifteenth tick), the
-// hourly forecast refresh and the deferred downloads run. The engine owns
-// the counters and calls the views through TickHooks, so the whole cycle
-// can be stepped in a test with an injected clock and no window.
+// first-tick initialisation, the heavy refresh (every fifteenth second),
+// the hourly forecast refresh and the deferred downloads run. The engine
+// owns the counters and calls the views through TickHooks, so the whole
+// cycle can be stepped in a test with an injected clock and no window.
+//
+// Ticks fall on the clock's whole seconds (MsUntilNextTick tells the timer
+// when), and the heavy-refresh and download counters count the clock's
+// seconds, not ticks: a late or skipped tick does not slow them. The
+// hourly forecast refresh and TickCounter count ticks.
 
 #include <functional>
 #include <vector>
@@ -28,7 +33,8 @@ struct ClockState {
     velmora::TimeMode TimeMode = velmora::TimeMode::RealTime;
     int RefreshCounter = 0;    // a heavy refresh runs when it exceeds 14
     int ForecastCounter = 0;   // a forecast refresh runs when it exceeds 3599
-    int TickCounter = 0;       // deferred downloads run when it equals 10
+    int TickCounter = 0;       // ticks since the first one
+    int SecondsCounter = 0;    // clock seconds since the first tick; downloads at 10
     int SiteCounter = 0, TabCounter = 0;  // position of the snapshot cycle
     int StartupState = -1;     // -1 created, 0 shown, 1 first tick done
 };
@@ -66,6 +72,24 @@ public:
     virtual void OnHeavyRefresh(TDateTime clockTime) { (void)clockTime; }
 };
 
+// Whole seconds of the clock passed from the tick of second `last` to the
+// tick of second `now`, as the counters take them: a first tick, a second
+// tick in the same second or a clock set back count as one; a jump forward
+// (a busy machine, a suspend) counts every second, at most a day.
+int TickSecondsElapsed(long long lastSecond, long long nowSecond, bool first);
+
+// Milliseconds from `nowMs` (clock milliseconds) until the next tick: a few
+// milliseconds past the whole second after the last tick's second
+// `lastSecond`, at once when that moment has already passed, and never
+// later than the whole second after `nowMs` (a clock set back).
+int MsUntilNextTick(long long nowMs, long long lastSecond, bool ticked);
+
+// The whole second (since the TDateTime epoch) of an instant of the clock.
+long long WholeSecond(TDateTime t);
+
+// How far past its whole second a tick is aimed, in milliseconds.
+constexpr int kTickOffsetMs = 5;
+
 class TickEngine {
 public:
     using Clock = std::function<TDateTime()>;  // the real clock in UT
@@ -79,6 +103,13 @@ public:
     // One tick, in the fixed order of the cycle.
     void Step(TickHooks& hooks);
 
+    // Milliseconds the timer waits for the next tick, from the clock now.
+    int MsUntilNextTick() const;
+    // Seconds of the clock the last tick counted (1 on time).
+    int LastTickSeconds() const { return lastElapsed_; }
+    // Whether the last tick ran the heavy refresh.
+    bool LastTickHeavy() const { return lastHeavy_; }
+
     // Handlers anywhere in the application ask for a heavy refresh on the
     // next tick this way.
     void RequestHeavyRefresh() { state_.RefreshCounter = 15; }
@@ -90,6 +121,10 @@ private:
     Clock clock_;
     ClockState state_;
     std::vector<TickParticipant*> participants_;
+    long long lastSecond_ = 0;
+    bool ticked_ = false;
+    int lastElapsed_ = 1;
+    bool lastHeavy_ = false;
 };
 
 }  // namespace velmora

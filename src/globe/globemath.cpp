@@ -211,4 +211,23 @@ std::string ViewLocationText(long double latitude, long double longitude) {
     return la + " " + lo + " ";
 }
 
+bool GlobePictureMoved(const GlobePictureMarks& drawn, const GlobePictureMarks& now, double pixelTolerance,
+                       double angleTolerance) {
+    if (drawn.tags != now.tags || drawn.pixels.size() != now.pixels.size() ||
+        drawn.angles.size() != now.angles.size())
+        return true;
+    for (std::size_t i = 0; i < now.pixels.size(); ++i) {
+        const double a = drawn.pixels[i], b = now.pixels[i];
+        if (std::isnan(a) != std::isnan(b)) return true;
+        if (!std::isnan(a) && !(std::abs(a - b) < pixelTolerance)) return true;
+    }
+    for (std::size_t i = 0; i < now.angles.size(); ++i) {
+        double d = std::fmod(std::abs(drawn.angles[i] - now.angles[i]), 360.0);
+        if (d > 180) d = 360 - d;
+        if (!(d < angleTolerance)) return true;
+    }
+    return false;
+}
+
 }  // namespace velmora
+

@@ -159,4 +159,21 @@ inline constexpr const char* kAriesArticle = "/wiki/First_Point_of_Aries";
 // longitude, blank).
 std::string ViewLocationText(long double latitude, long double longitude);
 
+// What a globe picture shows of the things that move with the clock, as
+// the view last drew it or would draw it now: pixel positions (x, y pairs;
+// NaN for a point behind the camera), angles in degrees (icon turns) and
+// tags (counts, colours, visibility flags). A new frame is worth drawing
+// only when these moved.
+struct GlobePictureMarks {
+    std::vector<double> pixels;
+    std::vector<double> angles;
+    std::vector<std::uint32_t> tags;
+};
+
+// Whether `now` differs visibly from `drawn`: another count or tag, a point
+// that appeared, went behind the camera or moved by `pixelTolerance` or
+// more in x or y, an angle turned by `angleTolerance` degrees or more.
+bool GlobePictureMoved(const GlobePictureMarks& drawn, const GlobePictureMarks& now,
+                       double pixelTolerance = 0.5, double angleTolerance = 1.0);
+
 }  // namespace velmora

@@ -37,6 +37,7 @@ const char* const kIconFile = "ICON64x64.png";
 namespace {
 
 const auto& kBodyNodes = kGlobeBodyNodes;
+constexpr int kTexturePngQuality = 85;
 
 QImage AppIcon() {
     QImage img(64, 64, QImage::Format_ARGB32);
@@ -73,7 +74,10 @@ QStringList WriteMissingTextures(const QString& dataFolder, const SkyCatalogue* 
         const QString path = QDir(dataFolder).filePath(file);
         if (QFileInfo::exists(path)) return;
         const QImage img = make();
-        if (!img.isNull() && img.save(path, "PNG")) written << file;
+        // Quality 85 is zlib's fastest level: the same pixels (PNG is
+        // lossless) written several times faster than at the default, at
+        // a first start while the window comes up.
+        if (!img.isNull() && img.save(path, "PNG", kTexturePngQuality)) written << file;
     };
     writeIfMissing(kEarthMapFile, [] { return QImage(":/textures/EarthMap"); });
     writeIfMissing(kEarthMapNightFile, [] { return QImage(":/textures/EarthMapNight"); });
@@ -244,6 +248,7 @@ void GlobeView::InstallTextures(const QString& dataFolder, const SkyCatalogue* c
 }
 
 void GlobeView::SetStartupDone(bool done) {
+    if (done == startupDone_) return;
     startupDone_ = done;
     update();
 }
@@ -277,7 +282,9 @@ void GlobeView::SetSky(const Ephemeris& eph, TDateTime clockTime, long double gs
     gst_ = gst;
     raSun_ = raSun;
     declSun_ = declSun;
-    update();
+    // A clock second turns the Sun's marker by 15 arc seconds: a frame only
+    // when that (or the Moon's occlusion) shows.
+    RedrawIfMoved();
 }
 
 void GlobeView::PlaceSolarSystem(Ephemeris& eph, long double gst, long double raSun, long double declSun,
@@ -349,12 +356,11 @@ QVector3D GlobeView::EarthFrameToSky(const QVector3D& direction, float radius) {
 
 void GlobeView::SetLineSet(const QString& key, scene::LineList lines) {
     lineSets_[key] = std::move(lines);
-    update();
+    RedrawIfMoved();
 }
 
 void GlobeView::ClearLineSet(const QString& key) {
-    lineSets_.erase(key);
-    update();
+    if (lineSets_.erase(key) > 0) RedrawIfMoved();
 }
 
 void GlobeView::SetSatelliteMesh(GlobeIconMesh mesh) { satMesh_ = std::move(mesh); }
@@ -363,7 +369,7 @@ void GlobeView::SetSatelliteIcons(std::vector<GlobeSatelliteIcon> icons) {
     satIcons_ = std::move(icons);
     if (scene::SceneNode* parent = scene_.find("Satellites"))
         ApplyIconBatches(*parent, BuildIconBatches(satIcons_, satMesh_));
-    update();
+    RedrawIfMoved();
 }
 
 std::optional<int> GlobeView::SatelliteAt(QPointF pos) const {
@@ -542,6 +548,60 @@ void GlobeView::paintGL() {
     if (!glReady_) return;
     const qreal dpr = devicePixelRatioF();
     scene_.render(CurrentCamera(), int(width() * dpr), int(height() * dpr));
+    drawnMarks_ = ClockMarks();
+    marksDrawn_ = true;
+    ++framesDrawn_;
+}
+
+GlobePictureMarks GlobeView::ClockMarks() const {
+    GlobePictureMarks m;
+    auto* earth = const_cast<scene::Scene&>(scene_).find("SphereEarth");
+    const scene::Camera cam = CurrentCamera();
+    const int w = width(), h = height();
+    const float aspect = h > 0 ? float(w) / float(h) : 1.0f;
+    // Earth-local points to widget pixels through one matrix.
+    const QMatrix4x4 toClip = cam.projection(aspect) * cam.view() * earth->worldMatrix();
+    auto point = [&](const QVector3D& local) {
+        const QVector4D clip = toClip * QVector4D(local, 1);
+        if (clip.w() <= 0) {
+            m.pixels.push_back(std::nan(""));
+            m.pixels.push_back(std::nan(""));
+            return;
+        }
+        m.pixels.push_back((clip.x() / clip.w() + 1) / 2 * w);
+        m.pixels.push_back((1 - clip.y() / clip.w()) / 2 * h);
+    };
+    m.tags.push_back(startupDone_ ? 1 : 0);
+    // The Sun's marker over the subsolar point and its line.
+    const Vec3 sun = GeoToScene(declSun_, WrapAngle(raSun_ - gst_, 360.0L), OvalRadius);
+    point(QVector3D(float(sun.x), float(sun.y), float(sun.z)));
+    m.tags.push_back(MoonHiddenAt(eph_, clockTime_, observerLat_, observerLon_) ? 1 : 0);
+    m.tags.push_back(static_cast<std::uint32_t>(satIcons_.size()));
+    for (const GlobeSatelliteIcon& icon : satIcons_) {
+        point(icon.position);
+        m.angles.push_back(icon.rotation.x());
+        m.angles.push_back(icon.rotation.y());
+        m.angles.push_back(icon.rotation.z());
+        m.tags.push_back(static_cast<std::uint32_t>(icon.index));
+        m.tags.push_back((icon.selected ? 1u : 0u) | (icon.pickable ? 2u : 0u) |
+                         (static_cast<std::uint32_t>(std::lround(icon.opacity * 255)) << 8));
+    }
+    for (const auto& [key, set] : lineSets_) {
+        m.tags.push_back(static_cast<std::uint32_t>(qHash(key)));
+        m.tags.push_back(static_cast<std::uint32_t>(set.size()));
+        for (const scene::SceneLine& l : set) {
+            point(l.from);
+            point(l.to);
+            m.tags.push_back(l.color.rgba());
+            m.tags.push_back(static_cast<std::uint32_t>(std::lround(l.opacity * 255)));
+        }
+    }
+    return m;
+}
+
+void GlobeView::RedrawIfMoved() {
+    // A hidden view draws nothing anyway; it draws afresh when shown.
+    if (!marksDrawn_ || !isVisible() || GlobePictureMoved(drawnMarks_, ClockMarks())) update();
 }
 
 void GlobeView::RenderNow() {

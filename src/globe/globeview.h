@@ -181,6 +181,13 @@ public:
     std::optional<QPointF> BodyPixel(int index) const;
     // Draws one frame now and waits for the GPU (timing).
     void RenderNow();
+    // What the clock moves in the picture, as the view would draw it now
+    // and as it last drew it; the per-tick setters ask for a frame only
+    // when the two differ visibly (GlobePictureMoved).
+    GlobePictureMarks ClockMarks() const;
+    const GlobePictureMarks& DrawnMarks() const { return drawnMarks_; }
+    // Frames drawn since the view was made.
+    int FramesDrawn() const { return framesDrawn_; }
     QString GlInfo() const { return glInfo_; }
     bool GlReady() const { return glReady_; }
 
@@ -224,6 +231,9 @@ private:
     void Ball2Hover(bool inside);
     void LayoutButtons();
     QVector3D ToEarthLocal(const QVector3D& world) const;
+    // update() when what the clock moves has moved by a pixel since the
+    // last frame (or nothing was drawn yet).
+    void RedrawIfMoved();
 
     scene::Scene scene_;
     GlobeOvalMeshBuilder builder_;
@@ -232,6 +242,9 @@ private:
     bool startupDone_ = false;
     bool glReady_ = false;
     QString glInfo_;
+    GlobePictureMarks drawnMarks_;
+    bool marksDrawn_ = false;
+    int framesDrawn_ = 0;
 
     // navigation state
     QPointF fdown_, mdown_;

@@ -322,3 +322,35 @@ TEST(Bodies, MoonOcclusionAndClickTexts) {
 }
 
 }  // namespace
+
+// A new globe frame is drawn only when something the clock moves would
+// show: a point by half a pixel, an icon turned by a degree, another count
+// or flag.
+TEST(GlobePicture, MovedOnlyByWhatTheEyeCanSee) {
+    const double nan = std::nan("");
+    const GlobePictureMarks drawn{{100, 200, 310.2, 40}, {12, 359.8}, {3, 0xFFC0C0C0u, 1}};
+    struct Case {
+        const char* what;
+        GlobePictureMarks now;
+        bool moved;
+    };
+    const Case cases[] = {
+        {"the same marks", drawn, false},
+        {"a point moved by 0.3 px", {{100.3, 200, 310.2, 40}, {12, 359.8}, {3, 0xFFC0C0C0u, 1}}, false},
+        {"a point moved by 0.49 px in y", {{100, 200, 310.2, 40.49}, {12, 359.8}, {3, 0xFFC0C0C0u, 1}}, false},
+        {"a point moved by 0.5 px", {{100, 200, 310.7, 40}, {12, 359.8}, {3, 0xFFC0C0C0u, 1}}, true},
+        {"a point moved by 3 px back", {{97, 200, 310.2, 40}, {12, 359.8}, {3, 0xFFC0C0C0u, 1}}, true},
+        {"a point went behind the camera", {{100, 200, nan, nan}, {12, 359.8}, {3, 0xFFC0C0C0u, 1}}, true},
+        {"an icon turned by 0.6 degree", {{100, 200, 310.2, 40}, {12.6, 359.8}, {3, 0xFFC0C0C0u, 1}}, false},
+        {"an icon turned by 1.5 degrees", {{100, 200, 310.2, 40}, {13.5, 359.8}, {3, 0xFFC0C0C0u, 1}}, true},
+        {"a turn across 360 degrees", {{100, 200, 310.2, 40}, {12, 0.3}, {3, 0xFFC0C0C0u, 1}}, false},
+        {"another colour", {{100, 200, 310.2, 40}, {12, 359.8}, {3, 0xFFFFFF00u, 1}}, true},
+        {"the Moon hidden", {{100, 200, 310.2, 40}, {12, 359.8}, {3, 0xFFC0C0C0u, 0}}, true},
+        {"one point more", {{100, 200, 310.2, 40, 5, 5}, {12, 359.8}, {3, 0xFFC0C0C0u, 1}}, true},
+        {"one icon less", {{100, 200, 310.2, 40}, {12}, {3, 0xFFC0C0C0u, 1}}, true},
+    };
+    for (const Case& c : cases) EXPECT_EQ(GlobePictureMoved(drawn, c.now), c.moved) << c.what;
+    // A point behind the camera in both stays unmoved.
+    const GlobePictureMarks hidden{{nan, nan}, {}, {}};
+    EXPECT_FALSE(GlobePictureMoved(hidden, hidden));
+}
