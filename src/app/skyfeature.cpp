@@ -156,7 +156,7 @@ void SkyFeature::MakeOvalIcon() {
     // Every number says what it is: the share of the sky under the oval,
     // and the chance of seeing aurora there.
     const QString chance = "chance " + QString::fromStdString(r.ChanceText);
-    tabs_.globe->ovalIcon()->setIcon(r.Image, QString::fromStdString(r.CoverageText) + " of sky", chance);
+    tabs_.globe->ovalIcon()->setIcon(r.Image, QString::fromStdString(r.CoverageText) + "\nof sky", chance);
     tabs_.sky->skyView()->setAuroraChanceText("chance\n" + QString::fromStdString(r.ChanceText));
 }
 

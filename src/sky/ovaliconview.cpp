@@ -19,8 +19,8 @@ OvalIconView::OvalIconView(QWidget* parent) : QWidget(parent) {
     coverage_ = new QLabel(this);
     coverage_->setObjectName(QStringLiteral("Text9"));
     coverage_->setAlignment(Qt::AlignCenter);
-    coverage_->setStyleSheet(QStringLiteral("color: white; font-size: 14px; font-weight: bold;"));
-    coverage_->setGeometry(0, kIconSide / 2 - 12, kIconSide, 24);
+    coverage_->setStyleSheet(QStringLiteral("color: white; font-size: 13px; font-weight: bold;"));
+    coverage_->setGeometry(0, kIconSide / 2 - 18, kIconSide, 36);
     coverage_->setToolTip(tr("Share of the sky under the auroral oval"));
     coverage_->setAttribute(Qt::WA_TransparentForMouseEvents);
     chance_ = new QLabel(this);

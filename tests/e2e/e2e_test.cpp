@@ -242,14 +242,17 @@ TEST(EndToEnd, FreshFolderAndSettingsAcrossRestarts) {
     ASSERT_TRUE(second.start());
     ASSERT_TRUE(second.waitForTick(2, kTickWaitMs)) << second.errorOutput().toStdString();
     EXPECT_TRUE(second.waitFor("station", "Tromso", 5000));
-    EXPECT_TRUE(second.waitFor("kp", "Kp = 6.00", 5000)) << second.texts("kp").join(", ").toStdString();
+    // Kp 6 in the file belongs to a moment no forecast reaches any more (the
+    // built-in forecast is years old): the quiet default stands, and no Kp
+    // is shown as the current one.
+    EXPECT_TRUE(second.waitFor("kp", "Kp: no forecast yet", 5000)) << second.texts("kp").join(", ").toStdString();
     EXPECT_EQ(second.terminate(30000, SIGINT), 0);  // Ctrl+C in a terminal
     EXPECT_TRUE(second.find("signal", QString::number(SIGINT)));
     EXPECT_TRUE(second.find("status", "Save settings"));
     const QStringList again = SettingsLines(second);
     ASSERT_EQ(again.size(), 30);
     EXPECT_EQ(again[0], "8");
-    EXPECT_EQ(again[2], "6.00");
+    EXPECT_EQ(again[2], "3.00");
     EXPECT_EQ(again[28], "1");
     EXPECT_EQ(again[14], "-1");  // the alert number restarts at every start
     EXPECT_EQ(again[29], "DeviceToken");
@@ -296,8 +299,9 @@ TEST(EndToEnd, OnlineRoad) {
     Pump(800);  // the slide-in is over
     const QImage bannerShot = run.screenshot();
     SaveShot(bannerShot, "online-alert-banner");
-    // The strip along the left edge is tinted blue (FF4CB2F9 at 0.4).
-    const QRect strip(4, 110, 24, 280);
+    // The strip along the left edge is tinted blue (FF4CB2F9 at 0.4); it
+    // starts below the headline, the date and station texts and the oval icon.
+    const QRect strip(8, 350, 24, 170);
     const double blueBefore = MeanChannel(globe, strip, qBlue), blueAfter = MeanChannel(bannerShot, strip, qBlue);
     EXPECT_GT(blueAfter - blueBefore, 25) << blueBefore << " -> " << blueAfter;
     EXPECT_GT(MeanChannel(bannerShot, strip, qBlue), MeanChannel(bannerShot, strip, qRed) + 20);
@@ -595,6 +599,9 @@ TEST(EndToEnd, HighDensityScreen) {
     AppRun run("scale2");
     run.setDataServer(RefusedAddress());
     run.setEnvironment("QT_SCALE_FACTOR", "2");
+    // Not a first start: no station chooser over the globe.
+    run.writeFile("VLMRLOCA.txt",
+                  ReadBytes(QString::fromStdString((SourceDir() / "resources/defaults/VLMRLOCA.txt").string())));
     ASSERT_TRUE(run.start());
     const auto win = run.window();
     ASSERT_TRUE(win.has_value()) << run.errorOutput().toStdString();
@@ -673,8 +680,9 @@ TEST(EndToEnd, HostileFolderStartsTicksAndStops) {
         }
         run.writeFile("VLMRFCST.txt", copy);
         ASSERT_TRUE(run.start());
-        // Kp 50 or 1e400 from the settings is held at 9 from the start.
-        EXPECT_TRUE(run.waitFor("kp", "Kp = 9.00", kTickWaitMs)) << run.texts("kp").join(", ").toStdString();
+        // From the start the views show what the saved forecast says for
+        // now (not the saved Kp of an earlier moment), held inside 0..9.
+        EXPECT_TRUE(run.waitFor("kp", c.kpShown, kTickWaitMs)) << run.texts("kp").join(", ").toStdString();
         ASSERT_TRUE(run.waitFor("tick", "3 heavy refresh", kTickWaitMs)) << run.errorOutput().toStdString();
         ASSERT_TRUE(run.waitForTick(5, kTickWaitMs)) << "the clock stopped after the heavy refresh";
         EXPECT_TRUE(run.find("kp", c.kpShown)) << run.texts("kp").join(", ").toStdString();

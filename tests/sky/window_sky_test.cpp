@@ -40,7 +40,7 @@ TEST(WindowSky, OvalIconOpensTheSkyTabAndTheTickRendersIt) {
     auto* icon = w.findChild<OvalIconView*>("Image10");
     ASSERT_NE(icon, nullptr);
     EXPECT_FALSE(icon->icon().isNull());
-    EXPECT_TRUE(icon->coverageText()->text().endsWith("% of sky")) << icon->coverageText()->text().toStdString();
+    EXPECT_TRUE(icon->coverageText()->text().endsWith("%\nof sky")) << icon->coverageText()->text().toStdString();
     EXPECT_TRUE(icon->chanceText()->text().endsWith('%'));
     const QImage globe = w.grab().toImage();
     globe.save(QString::fromStdString((test::OutputDir("screenshots") / "window-globe-oval-icon.png").string()));
