@@ -68,7 +68,9 @@ std::string MakeHeadline(const HeadlineInput& in) {
     const std::string notice = ShortNotice(in.Notice);
     const TonightWindow best = BestWindow(hours);
     if (best.Found) {
-        std::string text = "Tonight at " + in.Station + ": " + std::to_string(std::lround(best.Chance)) + " % from " +
+        // In the polar night the best hours may lie in the day: no "tonight".
+        const char* when = night.kind == NotificationNight::Kind::PolarNight ? "Polar night at " : "Tonight at ";
+        std::string text = when + in.Station + ": " + std::to_string(std::lround(best.Chance)) + " % from " +
                            clock(best.Start) + " to " + clock(best.End) + (in.Zone.empty() ? "" : " " + in.Zone);
         if (!notice.empty()) text += " \u00b7 " + notice;
         text += " \u00b7 Kp up to " + KpText(kpMax);

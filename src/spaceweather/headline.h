@@ -39,6 +39,8 @@ std::string ShortNotice(const std::string& notice);
 //   "Waiting for the first forecast…"                   no forecast ahead
 //   "Tonight at Tromsø: 64 % from 17:00 to 06:00 CET · G2 watch · Kp up to 6"
 //   "No aurora expected tonight at Tromsø (Kp ≤ 3, cloudy from 20:00)"
+//   "Polar night at Longyearbyen: 26 % from 09:00 to 10:00 CET · Kp up to 8"
+//                                                     (the night lasts all day)
 //   "No dark sky at Longyearbyen in the next 24 h"     midnight sun
 std::string MakeHeadline(const HeadlineInput& in);
 

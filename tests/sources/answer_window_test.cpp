@@ -192,7 +192,8 @@ TEST_F(AnswerWindowTest, HeadlineInLocalTimeWithTheAlertsOfTheStart) {
     PumpUntil([&] { return t.Computations() > 0 && !t.Hours().empty(); }, 20000);
     Ticks(w, 1);
     const QString headline = Text(w, "Headline");
-    EXPECT_TRUE(headline.startsWith("Tonight at " + QString::fromStdString(w.Station().StationName) + ": "))
+    // Longyearbyen in December: the polar night.
+    EXPECT_TRUE(headline.startsWith("Polar night at " + QString::fromStdString(w.Station().StationName) + ": "))
         << headline.toStdString();
     EXPECT_TRUE(headline.contains(" CET")) << headline.toStdString();
     EXPECT_FALSE(headline.contains(" UT")) << headline.toStdString();

@@ -153,7 +153,9 @@ TEST_F(TonightWindowTest, StripLineNowcastCloudsAndOneNotification) {
                   std::string::npos)
             << text;
         const std::string answer = headline->text().toStdString();
-        EXPECT_TRUE(answer.rfind("Tonight at ", 0) == 0 || answer.rfind("No aurora", 0) == 0) << answer;
+        EXPECT_TRUE(answer.rfind("Tonight at ", 0) == 0 || answer.rfind("Polar night at ", 0) == 0 ||
+                    answer.rfind("No aurora", 0) == 0)
+            << answer;
     }
     ASSERT_TRUE(t.Best().Found) << "a stormy forecast gives the station a window: "
                                 << tabs->widget(kTabGlobe)->findChild<QLabel*>("Headline")->text().toStdString();

@@ -33,7 +33,8 @@ struct Night {
             h.Darkness = dark ? 1 : 0;
             h.HasForecast = true;
             h.Kp = kp;
-            const bool inWindow = i < 24 && (hour >= chanceFrom || hour < chanceTo);
+            const bool inWindow = i < 24 && (chanceFrom <= chanceTo ? hour >= chanceFrom && hour < chanceTo
+                                                                    : hour >= chanceFrom || hour < chanceTo);
             h.Chance = dark && inWindow ? chanceIn : 3;
             if (cloudyFrom >= 0) {
                 h.CloudsKnown = true;
@@ -59,6 +60,9 @@ TEST(Headline, AnswersForTheStationsNight) {
     };
     Night polar = n;
     polar.darkFrom = -1;
+    Night dark = n;  // dark around the clock
+    dark.darkFrom = 0;
+    dark.darkTo = 24;
     const Case cases[] = {
         {"no forecast yet", false, n.Hours(64, 17, 6, 6), n.noon, "", "Waiting for the first forecast\u2026"},
         {"a good night with a watch", true, n.Hours(64, 17, 6, 6), n.noon,
@@ -72,6 +76,8 @@ TEST(Headline, AnswersForTheStationsNight) {
          "No aurora expected tonight at Troms\u00f8 (Kp \u2264 3)"},
         {"midnight sun", true, polar.Hours(64, 17, 6, 6), n.noon, "",
          "No dark sky at Troms\u00f8 in the next 24 h"},
+        {"polar night", true, dark.Hours(64, 9, 11, 6), n.noon, "",
+         "Polar night at Troms\u00f8: 64 % from 09:00 to 11:00 \u00b7 Kp up to 6"},
     };
     for (const Case& c : cases) {
         HeadlineInput in;
