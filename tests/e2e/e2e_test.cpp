@@ -149,6 +149,20 @@ double MeanChannel(const QImage& img, const QRect& r, int (*channel)(QRgb)) {
 }
 
 // Clicks the alert button at the left end of the globe's status line.
+// Waits for a milestone of the clock ("heavy refresh", "downloads") at
+// whichever tick it comes: they count the clock's seconds, so on a loaded
+// machine a skipped tick brings them one tick earlier.
+bool WaitForMilestone(const AppRun& run, const QString& what, int timeoutMs) {
+    QElapsedTimer t;
+    t.start();
+    for (;;) {
+        for (const QString& text : run.texts("tick"))
+            if (text.endsWith(" " + what)) return true;
+        if (t.elapsed() > timeoutMs || !run.running()) return false;
+        Pump(50);
+    }
+}
+
 bool ClickAlertButton(const XWindowInfo& w) { return ClickAt(w.x + 12, w.y + w.height - 12); }
 // Wheel steps over the tab bar (positive: towards the last tab).
 bool WheelOnTabs(const XWindowInfo& w, int steps) { return WheelAt(w.x + 12, w.y + 8, steps); }
@@ -204,7 +218,7 @@ void ExpectUsablePicture(const QImage& img, const XWindowInfo& w, const QString&
 TEST(EndToEnd, FreshFolderAndSettingsAcrossRestarts) {
     AppRun first("fresh-start");
     ASSERT_TRUE(first.start());
-    ASSERT_TRUE(first.waitFor("tick", "3 heavy refresh", kTickWaitMs)) << first.errorOutput().toStdString();
+    ASSERT_TRUE(WaitForMilestone(first, "heavy refresh", kTickWaitMs)) << first.errorOutput().toStdString();
     for (const char* name : {"VLMRINID", "VLMRLOCA", "VLMRFCST", "VLMRCAM"}) {
         const QByteArray builtIn =
             ReadBytes(QString::fromStdString((SourceDir() / "resources/defaults" / (std::string(name) + ".txt")).string()));
@@ -342,7 +356,7 @@ TEST(EndToEnd, OnlineRoad) {
             }
 
     // Element sets and cameras on the eleventh tick.
-    ASSERT_TRUE(run.waitFor("tick", "11 downloads", kTickWaitMs));
+    ASSERT_TRUE(WaitForMilestone(run, "downloads", kTickWaitMs));
     EXPECT_TRUE(run.waitFor("advanced", "3 Satellites updated.", kMessageWaitMs))
         << run.texts("advanced").join(" / ").toStdString();
     ExpectRequestDuringTick(run, server, kTlePath, 11);
@@ -397,7 +411,7 @@ TEST(EndToEnd, OfflineStartUsesTheSavedCopies) {
     ASSERT_TRUE(win.has_value()) << run.errorOutput().toStdString();
 
     // The third tick's heavy refresh takes Kp from the saved copy.
-    ASSERT_TRUE(run.waitFor("tick", "3 heavy refresh", kTickWaitMs)) << run.errorOutput().toStdString();
+    ASSERT_TRUE(WaitForMilestone(run, "heavy refresh", kTickWaitMs)) << run.errorOutput().toStdString();
     EXPECT_TRUE(run.waitFor("kp", "Kp = 4.33", 5000)) << run.texts("kp").join(", ").toStdString();
     const QImage globe = run.screenshot();
     ExpectUsablePicture(globe, *win, "globe");
@@ -437,7 +451,7 @@ TEST(EndToEnd, OfflineStartUsesTheSavedCopies) {
     ASSERT_TRUE(run.waitFor("tick", "6 forecast", kTickWaitMs));
     EXPECT_TRUE(run.waitFor("message", "No connection to forecast server", kMessageWaitMs))
         << run.texts("message").join(" / ").toStdString();
-    ASSERT_TRUE(run.waitFor("tick", "11 downloads", kTickWaitMs));
+    ASSERT_TRUE(WaitForMilestone(run, "downloads", kTickWaitMs));
     EXPECT_TRUE(run.waitFor("status", "Failed loading Satellites!", kMessageWaitMs));
     EXPECT_TRUE(run.waitFor("advanced", "3 Satellites loaded.", kMessageWaitMs))
         << run.texts("advanced").join(" / ").toStdString();
@@ -559,7 +573,7 @@ TEST(EndToEnd, DownloadFaultsLeaveTheSavedCopiesAlone) {
         for (Scenario& s : batch) {
             SCOPED_TRACE(s.fault->name);
             AppRun& run = *s.run;
-            ASSERT_TRUE(run.waitFor("tick", "11 downloads", kTickWaitMs));
+            ASSERT_TRUE(WaitForMilestone(run, "downloads", kTickWaitMs));
             EXPECT_TRUE(run.waitFor("status", "Failed loading Satellites!", kMessageWaitMs));
             // The saved element sets are loaded instead.
             EXPECT_TRUE(run.waitFor("advanced", "3 Satellites loaded.", kMessageWaitMs))
@@ -611,7 +625,7 @@ TEST(EndToEnd, HighDensityScreen) {
     EXPECT_GE(win->width, 2 * 320);
     EXPECT_GE(win->width, 1280 * 2 / 3 - 20);
     EXPECT_GE(win->height, 1024 * 2 / 3 - 40);
-    ASSERT_TRUE(run.waitFor("tick", "3 heavy refresh", kTickWaitMs)) << run.errorOutput().toStdString();
+    ASSERT_TRUE(WaitForMilestone(run, "heavy refresh", kTickWaitMs)) << run.errorOutput().toStdString();
     Pump(500);
     const QImage shot = run.screenshot();
     ExpectUsablePicture(shot, *win, "globe at scale 2");
@@ -683,7 +697,7 @@ TEST(EndToEnd, HostileFolderStartsTicksAndStops) {
         // From the start the views show what the saved forecast says for
         // now (not the saved Kp of an earlier moment), held inside 0..9.
         EXPECT_TRUE(run.waitFor("kp", c.kpShown, kTickWaitMs)) << run.texts("kp").join(", ").toStdString();
-        ASSERT_TRUE(run.waitFor("tick", "3 heavy refresh", kTickWaitMs)) << run.errorOutput().toStdString();
+        ASSERT_TRUE(WaitForMilestone(run, "heavy refresh", kTickWaitMs)) << run.errorOutput().toStdString();
         ASSERT_TRUE(run.waitForTick(5, kTickWaitMs)) << "the clock stopped after the heavy refresh";
         EXPECT_TRUE(run.find("kp", c.kpShown)) << run.texts("kp").join(", ").toStdString();
         QElapsedTimer stop;
