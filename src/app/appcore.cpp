@@ -76,6 +76,12 @@ void AppCore::BackToNow() {
     engine_.RequestHeavyRefresh();
 }
 
+bool AppCore::KpKnown() const {
+    if (Clock().ManualOverride || kp_.ForecastValid) return true;
+    KpState probe = kp_;
+    return GetCurrentKp3Day(probe, Now());
+}
+
 void AppCore::SetKp(long double kp, KpSource source) {
     kp_.Kp = kp;
     source_ = source;

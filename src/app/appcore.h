@@ -93,6 +93,10 @@ public:
     // --- Kp ----------------------------------------------------------------
     const KpState& Kp() const { return kp_; }
     KpSource Source() const { return source_; }
+    // True when the Kp is set by hand or a live or saved forecast covers
+    // now; false while only the built-in forecast stands behind it, whose
+    // values are never shown as current.
+    bool KpKnown() const;
     void SetKp(long double kp, KpSource source);
     // A gauge moved by hand (`globeGauge`: the globe's, which also marks
     // the time as chosen by the gauge).

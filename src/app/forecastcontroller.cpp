@@ -63,19 +63,25 @@ std::string FailureOf(const FetchResult& r) {
 
 void ForecastController::Download3DayAnonymeous() {
     ++running_;
-    if (downloader_ && downloader_([this](int code, const KpForecast& f, const std::string& failure) {
+    // Only the newest request's answer counts: an older one that ends late
+    // (a slow server, a body trickling in) is dropped.
+    const quint64 request = ++newestRequest_;
+    if (downloader_ && downloader_([this, request](int code, const KpForecast& f, const std::string& failure) {
             --running_;
+            if (request != newestRequest_) return;
             ApplyForecastResult(code, f, failure);
         }))
         return;
-    client_.Fetch(kForecastPath, [this](const FetchResult& r) {
+    client_.Fetch(kForecastPath, [this, request](const FetchResult& r) {
         --running_;
+        if (request != newestRequest_) return;
         const ServerForecast f = Interpret(r);
         ApplyForecastResult(f.code, f.forecast, FailureOf(r));
     });
 }
 
 void ForecastController::Download3DayNow() {
+    ++newestRequest_;  // an answer still on its way is older than this one
     if (downloader_) {
         QEventLoop loop;
         bool finished = false;

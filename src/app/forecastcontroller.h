@@ -64,6 +64,7 @@ private:
     QString localCopy_;
     Clock now_;
     int running_ = 0;
+    quint64 newestRequest_ = 0;
     Downloader downloader_;
 };
 

@@ -164,11 +164,7 @@ void ForecastFeature::KpIndexChange() {
     UpdateKpTexts();
 }
 
-bool ForecastFeature::KpKnown() const {
-    if (core_.Clock().ManualOverride || core_.Kp().ForecastValid) return true;
-    KpState probe = core_.Kp();
-    return GetCurrentKp3Day(probe, core_.Now());
-}
+bool ForecastFeature::KpKnown() const { return core_.KpKnown(); }
 
 bool ForecastFeature::EverFetched() const {
     // The built-in settings carry the time of the built-in forecast; a

@@ -217,11 +217,13 @@ void MainWindow::closeEvent(QCloseEvent* e) {
 void MainWindow::FormCloseQuery() {
     timer1_.stop();
     ShowStatus("Save settings");
+    // The features close first (a snapshot cycle goes back to the user's
+    // station and tab), so that what is saved is the user's own.
+    features_.ForEach([](Feature& f) { f.OnClose(); });
     SaveButtonClick();
     winState_.SetBool("maximized", isMaximized());
     winState_.SetInt("tab", tabs_->currentIndex());
     winState_.SetBool("localtime", core_->LocalTime());
-    features_.ForEach([](Feature& f) { f.OnClose(); });
     std::string error;
     if (!winState_.Save(&error)) ShowStatus(QString::fromStdString(error));
     ShowStatus("Shutdown");
@@ -321,7 +323,6 @@ void MainWindow::ExpireMessages() {
     if (tabs_->currentIndex() == kTabSettings) settings_->ExpireMessages();
 }
 
-
 // --- handlers -------------------------------------------------------------
 
 void MainWindow::TabControl1Change(int index) {
@@ -383,21 +384,7 @@ void MainWindow::SaveButtonClick() {
     if (!r.Ok) ShowStatus(QString::fromStdString(r.Message));
 }
 
-// --- ovals and the intensity map ---------------------------------------------
-
-// --- snapshots -------------------------------------------------------------------
-
-// --- info tab and outside pages ----------------------------------------------
-
-// --- sky view and oval icon ---------------------------------------------------
-
-// --- all-sky cameras ----------------------------------------------------------
-
-// --- Kp -------------------------------------------------------------------
-
-// --- alerts ---------------------------------------------------------------
-
-// --- tonight ----------------------------------------------------------------
+// --- notifier ----------------------------------------------------------------
 
 void MainWindow::SetNotifier(std::unique_ptr<Notifier> notifier) {
     notifier_ = std::move(notifier);

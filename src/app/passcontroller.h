@@ -65,6 +65,7 @@ public:
     QCheckBox* WarnBox() const { return warn_; }
 
     void SetNotifier(Notifier* n) { notifier_ = n; }
+    bool HasNotifier() const { return notifier_ != nullptr; }
     // The clock the rows are written in (the application's local or UT);
     // Refill() writes them again after it changes.
     void SetClock(PassClock clock) { clock_ = std::move(clock); }

@@ -43,6 +43,8 @@ void SatelliteFeature::Attach() {
     Selection* selection = &core_.Picked();
     connect(panel_, &SatellitePanel::satelliteChosen, selection, &Selection::SelectSatellite);
     panel_->InfoHost = hosts.satelliteInfo;
+    // The pass warning goes out through the window's notifier.
+    SetNotifier(&services_.notifier());
     if (hosts.UsesPublicSources()) panel_->Controller().UsePublicSource(hosts.celestrak);
     st->advancedGroups()->insertWidget(0, panel_);
     connect(panel_, &SatellitePanel::message, st, &SettingsTab::ShowAdvancedMessage);

@@ -155,9 +155,14 @@ void SkyFeature::MakeOvalIcon() {
     const OvalIconResult r = velmora::MakeOvalIcon(in, core_.Bodies());
     // Every number says what it is: the share of the sky under the oval,
     // and the chance of seeing aurora there.
-    const QString chance = "chance " + QString::fromStdString(r.ChanceText);
-    tabs_.globe->ovalIcon()->setIcon(r.Image, QString::fromStdString(r.CoverageText) + "\nof sky", chance);
-    tabs_.sky->skyView()->setAuroraChanceText("chance\n" + QString::fromStdString(r.ChanceText));
+    // Without a live or saved forecast the oval stands on the built-in
+    // one: its numbers are not shown as the present's.
+    const bool known = core_.KpKnown();
+    const QString chance = known ? "chance " + QString::fromStdString(r.ChanceText) : QString("no forecast yet");
+    const QString coverage = known ? QString::fromStdString(r.CoverageText) + "\nof sky" : QString("Kp\nunknown");
+    tabs_.globe->ovalIcon()->setIcon(r.Image, coverage, chance);
+    tabs_.sky->skyView()->setAuroraChanceText(known ? "chance\n" + QString::fromStdString(r.ChanceText)
+                                                    : QString("no forecast\nyet"));
 }
 
 void SkyFeature::MakeOvalSkyImage() {

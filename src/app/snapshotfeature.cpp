@@ -38,6 +38,10 @@ void SnapshotFeature::Attach() {
 
 void SnapshotFeature::LoadSettings(const Settings& s) { autoStart_ = s.AutoSnapshot == 1; }
 
+void SnapshotFeature::OnClose() {
+    if (on_) Image24DblClick();
+}
+
 void SnapshotFeature::Image24DblClick() {
     on_ = !on_;
     QToolButton* button = tabs_.globe->snapshotButton();

@@ -29,6 +29,8 @@ public:
     void Attach() override;
     void OnTick(TDateTime clockTime) override;
     void LoadSettings(const Settings& s) override;
+    // A window closed while the cycle runs keeps the user's station and tab.
+    void OnClose() override;
 
     void Image24DblClick();  // the cycle on or off
     bool SnapshotCycleOn() const { return on_; }

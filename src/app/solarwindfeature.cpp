@@ -53,11 +53,6 @@ ProductFeed::Reader ReadWith(R (*reader)(std::string_view)) {
 
 QString Minus(QString s) { return s.replace('-', QChar(0x2212)); }
 
-QString HourMinute(TDateTime t) {
-    const DateTimeParts p = DecodeDateTime(t);
-    return QString("%1:%2").arg(p.hour, 2, 10, QChar('0')).arg(p.minute, 2, 10, QChar('0'));
-}
-
 }  // namespace
 
 // --- panel ------------------------------------------------------------------
@@ -234,9 +229,9 @@ void SolarWindFeature::StoreFresh(const SolarWindSeries& fresh) {
 }
 
 void SolarWindFeature::OnTick(TDateTime) {
-    if (!services_.hosts->UsesPublicSources()) return;
-    for (ProductFeed* f : {mag_, wind_, propagated_, hemiPower_, kpMinutes_}) f->Poll();
-    // The age in the line moves with the clock.
+    if (services_.hosts->UsesPublicSources())
+        for (ProductFeed* f : {mag_, wind_, propagated_, hemiPower_, kpMinutes_}) f->Poll();
+    // The age in the line moves with the clock, also for the kept copy.
     if (core_.Clock().TickCounter % 30 == 0) ShowLine();
 }
 
@@ -250,29 +245,21 @@ QString SolarWindFeature::LineText() const {
     const TDateTime now = core_.Now();
     const SolarWindSample* s = NewestBz(store_);
     const auto* magRead = mag_ ? mag_->Value<swpc::SolarWindRead>() : nullptr;
-    if (!s) {
-        if (magRead && magRead->noActiveSpacecraft) return "Solar wind: no active spacecraft at L1";
-        return {};
-    }
-    QString text = Minus(QString("Bz %1 nT").arg(s->Bz, 0, 'f', 1));
+    // The newest download had no active spacecraft: said so, with what is kept.
+    const bool noActive = magRead && magRead->noActiveSpacecraft;
+    if (!s) return noActive ? QString("Solar wind: no active spacecraft at L1") : QString();
+    QString text = noActive ? QString("No active spacecraft at L1 · last ") : QString();
+    text += Minus(QString("Bz %1 nT").arg(s->Bz, 0, 'f', 1));
     const int south = SouthRunMinutes(store_);
     if (south > 0) text += QString(", south %1 min").arg(south);
-    // The newest speed at or before the newest Bz.
-    for (auto it = store_.rbegin(); it != store_.rend(); ++it)
-        if (it->HasPlasma && std::isfinite(it->Speed)) {
-            text += QString(" · %1 km/s").arg(std::lround(it->Speed));
-            break;
-        }
+    if (const SolarWindSample* w = SpeedNear(store_, s->Time, kStaleLineMinutes))
+        text += QString(" · %1 km/s").arg(std::lround(w->Speed));
     const auto* prop = propagated_ ? propagated_->Value<swpc::PropagatedWindRead>() : nullptr;
-    if (prop && !prop->rows.empty()) {
-        const TDateTime arrival = prop->rows.back().Arrival;
-        const bool local = core_.LocalTime();
-        const QDateTime there = ToQDateTime(arrival).toLocalTime();
-        const TDateTime shown = local ? arrival + there.offsetFromUtc() / 86400.0 : arrival;
-        text += " · at Earth ≈ " + HourMinute(shown) + " " + (local ? there.timeZoneAbbreviation() : QString("UT"));
-    } else {
+    // An arrival well past says nothing of what L1 sees now.
+    if (prop && !prop->rows.empty() && (now - prop->rows.back().Arrival) * 1440.0 <= kStaleLineMinutes)
+        text += " · at Earth ≈ " + core_.ClockWithZone(prop->rows.back().Arrival);
+    else
         text += " · arrival unknown";
-    }
     text += " (" + QString::fromStdString(AgeWords(now, s->Time)) + " old)";
     return text;
 }
@@ -301,7 +288,7 @@ void SolarWindFeature::ShowLine() {
             const QDateTime u = ToQDateTime(t);
             return t + u.toLocalTime().offsetFromUtc() / 86400.0;
         };
-        in.ZoneName = QDateTime::currentDateTime().timeZoneAbbreviation().toStdString();
+        in.ZoneName = core_.ZoneText(in.Now).toStdString();
     }
     panel_->SetInput(std::move(in));
     QString caption = "Solar wind at L1";
@@ -323,7 +310,8 @@ void SolarWindFeature::CheckSubstorm() {
     const TDateTime now = core_.Now();
     SubstormWatchInput in;
     in.Now = now;
-    in.LocalOffsetSeconds = QDateTime::currentDateTime().offsetFromUtc();
+    // Quiet hours are the computer's wall clock, whatever clock is shown.
+    in.LocalOffsetSeconds = ToQDateTime(now).toLocalTime().offsetFromUtc();
     const std::vector<TonightHour>& hours = tonight_.Hours();
     const TonightHour* hour = nullptr;
     for (const TonightHour& h : hours)

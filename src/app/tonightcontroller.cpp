@@ -145,8 +145,10 @@ void TonightController::ApplyTimeline(int generation, std::vector<TonightHour> h
     hours_ = std::move(hours);
     best_ = BestWindow(hours_, kTonightWindowChance, now_());
     ++computations_;
-    emit timelineChanged();
+    // The night's notification first: the substorm watch, which listens to
+    // the timeline, then knows a storm was announced in this hour.
     DecideNotification();
+    emit timelineChanged();
 }
 
 void TonightController::DecideNotification() {

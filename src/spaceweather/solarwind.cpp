@@ -200,6 +200,15 @@ const SolarWindSample* NewestBz(const SolarWindSeries& s) {
     return nullptr;
 }
 
+const SolarWindSample* SpeedNear(const SolarWindSeries& s, TDateTime t, double maxMinutes) {
+    for (auto it = s.rbegin(); it != s.rend(); ++it) {
+        if (it->Time > t + 1e-9) continue;
+        if ((t - it->Time) * kMinutesPerDay > maxMinutes + 1e-6) return nullptr;
+        if (std::isfinite(it->Speed)) return &*it;
+    }
+    return nullptr;
+}
+
 int BzRunMinutes(const SolarWindSeries& s, double limit, bool inclusive) {
     const SolarWindSample* newest = NewestBz(s);
     if (!newest || !Below(newest->Bz, limit, inclusive)) return 0;
@@ -271,12 +280,9 @@ void FillSubstormWind(SubstormWatchInput& in, const SolarWindSeries& s) {
     in.StrongSouthMinutes = BzRunMinutes(s, kSubstormBz, true);
     const SolarWindSample* newest = NewestBz(s);
     in.NewestWind = newest ? std::optional<TDateTime>(newest->Time) : std::nullopt;
-    in.Speed = kNoValue;
-    for (auto it = s.rbegin(); it != s.rend(); ++it)
-        if (std::isfinite(it->Speed)) {
-            in.Speed = it->Speed;
-            break;
-        }
+    // The speed that goes with the newest field, not one kept from hours ago.
+    const SolarWindSample* wind = newest ? SpeedNear(s, newest->Time, kSubstormStaleMinutes) : nullptr;
+    in.Speed = wind ? wind->Speed : kNoValue;
 }
 
 // ---- Kp of the coming hour ----

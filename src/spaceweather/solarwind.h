@@ -53,6 +53,10 @@ bool ReadSolarWindStore(const std::string& path, SolarWindSeries& out, std::stri
 
 // The newest sample with a Bz, or nullptr.
 const SolarWindSample* NewestBz(const SolarWindSeries& s);
+// The newest sample with a speed at or before `t` and at most `maxMinutes`
+// older than it, or nullptr: a speed kept from hours ago says nothing of the
+// wind that goes with the newest field.
+const SolarWindSample* SpeedNear(const SolarWindSeries& s, TDateTime t, double maxMinutes);
 
 // Minutes from the start of the current run of Bz below `limit` up to the
 // newest minute with a Bz, inclusive. A minute with Bz >= limit, or more

@@ -548,10 +548,10 @@ TEST_F(FaultsTest, NoStaleStormAtStart) {
         const char* kpText;
     };
     const Case cases[] = {
-        {"same evening", saved + 1.0L / 24, 6.0, true, "Kp = 6.00"},
-        {"next morning", saved + 0.5L, 2.33, false, "Kp = 2.33"},
+        {"same evening", static_cast<TDateTime>(saved + 1.0L / 24), 6.0, true, "Kp = 6.00"},
+        {"next morning", static_cast<TDateTime>(saved + 0.5L), 2.33, false, "Kp = 2.33"},
         // No forecast for now: the quiet default, and no value shown as current.
-        {"after the forecast's end", saved + 4.0L, 3.0, false, "Kp: no forecast yet"},
+        {"after the forecast's end", static_cast<TDateTime>(saved + 4.0L), 3.0, false, "Kp: no forecast yet"},
     };
     for (const Case& c : cases) {
         Settings s = DefaultSettings();

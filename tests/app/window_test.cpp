@@ -670,3 +670,51 @@ TEST_F(WindowTest, SnapshotCycleOnePass) {
     EXPECT_EQ(w.Station().StationName, stationBefore);
     EXPECT_EQ(w.Tabs()->currentIndex(), tabBefore);
 }
+
+TEST_F(WindowTest, ClosingDuringTheSnapshotCycleKeepsTheUsersStation) {
+    test::HttpServer server;
+    server.serveIndex();
+    // A clock that moves 15 s per tick, starting on a multiple of 15 s.
+    TDateTime clock = DateOf(NowUT()) + 12.0 / 24;
+    const TDateTime start = DateOf(clock) + std::floor((clock - DateOf(clock)) * 8) / 8 - 0.125;
+    server.setBody("/Quicklooks/Orbelin/Kp3DsDecimal.txt",
+                   QByteArray::fromStdString(test::ServerForecastText(start, test::SampleKp())));
+    WriteHosts(dataDir.path(), server.baseUrl());
+    QFile st(dataDir.path() + "/VLMRLOCA.txt");
+    ASSERT_TRUE(st.open(QIODevice::WriteOnly));
+    st.write("My Location\n71.0 \n24.0 \n0.0 \n-6.0 \nMagnetic NP\n80.7 \n-72.7 \n0.0 \n-10.0 \n"
+             "Tromso\n69.6 \n18.9 \n0.0 \n-6.0 \n");
+    st.close();
+    std::string stationBefore;
+    {
+        MainWindow w([&] { return clock; });
+        w.show();
+        Pump(100);
+        w.Timer().stop();
+        Ticks(w, 1);
+        w.findChild<QToolButton*>("GetKpButton")->click();
+        QElapsedTimer t;
+        t.start();
+        while (!w.Kp().ForecastValid && t.elapsed() < 5000) Pump(20);
+        ASSERT_TRUE(w.Kp().ForecastValid);
+        stationBefore = w.Station().StationName;
+        w.Tabs()->setCurrentIndex(kTabSky);
+        Pump(50);
+        QTest::mouseClick(w.findChild<QToolButton*>("Image24"), Qt::LeftButton);
+        ASSERT_TRUE(w.SnapshotCycleOn());
+        // The cycle moves on to the next station.
+        for (int k = 0; k < 2; ++k) {
+            clock += 15.0 / 86400;
+            Ticks(w, 1);
+        }
+        ASSERT_NE(w.Station().StationName, stationBefore);
+        w.close();
+    }
+    MainWindow again([&] { return clock; });
+    again.show();
+    Pump(100);
+    again.Timer().stop();
+    Ticks(again, 1);
+    EXPECT_EQ(again.Station().StationName, stationBefore);
+    EXPECT_EQ(again.Tabs()->currentIndex(), kTabSky);
+}

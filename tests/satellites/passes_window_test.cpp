@@ -198,3 +198,13 @@ TEST(PassWindow, ListClickToCulminationAndWarning) {
                                            [](const auto& a, const auto& b) { return a.AOS < b.AOS; });
     EXPECT_DOUBLE_EQ(earliest->AOS, expected[1].AOS);
 }
+
+// The pass warning goes out through the window's own notifier: a window
+// nobody handed a notifier to still warns.
+TEST(PassWindow, TheWindowsNotifierReachesThePassWarning) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    qputenv("VELMORA_DATA_FOLDER", dir.path().toLocal8Bit());
+    MainWindow w;
+    EXPECT_TRUE(w.Satellites().Passes().HasNotifier());
+}

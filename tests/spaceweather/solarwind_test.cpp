@@ -252,6 +252,43 @@ TEST(SolarWindModel, SubstormWatch) {
     ASSERT_TRUE(in.NewestWind.has_value());
     EXPECT_EQ(MinuteNumber(*in.NewestWind), MinuteNumber(kT0) + 29);
     EXPECT_TRUE(DecideSubstormWatch(in).Notify);
+
+    // The plasma feed down for an hour while the field is fresh: the last
+    // speed (500 km/s, 60 minutes before the newest Bz) no longer counts.
+    SolarWindSeries old;
+    for (int m = 0; m < 90; ++m) old.push_back(Mag(m, -8));
+    old = MergeSolarWind(old, {Plasma(29, 500)});
+    SubstormWatchInput stale = base;
+    stale.Now = kT0 + 90 * kMin;
+    FillSubstormWind(stale, old);
+    EXPECT_FALSE(std::isfinite(stale.Speed));
+    EXPECT_EQ(DecideSubstormWatch(stale).Veto, SubstormVeto::Speed);
+}
+
+TEST(SolarWind, SpeedNearTheNewestField) {
+    SolarWindSeries s = MergeSolarWind({Mag(0, -1), Mag(40, -1)}, {Plasma(10, 450), Plasma(20, N), Plasma(50, 600)});
+    const struct {
+        double at, maxMinutes;
+        double want;  // NaN: none
+    } cases[] = {
+        {40, 30, 450},  // the speed 30 min before, the null at 20 skipped
+        {40, 29, N},    // 30 min is too old for a 29-minute limit
+        {10, 0, 450},   // at the very minute
+        {45, 100, 450},  // a later speed (minute 50) is not taken
+        {60, 15, 600},
+        {5, 60, N},     // nothing at or before
+    };
+    for (const auto& c : cases) {
+        const SolarWindSample* w = SpeedNear(s, kT0 + c.at * kMin, c.maxMinutes);
+        if (std::isnan(c.want)) {
+            EXPECT_EQ(w, nullptr) << c.at << " " << c.maxMinutes;
+        } else {
+            EXPECT_NE(w, nullptr) << c.at << " " << c.maxMinutes;
+            if (w) {
+                EXPECT_EQ(w->Speed, c.want) << c.at << " " << c.maxMinutes;
+            }
+        }
+    }
 }
 
 TEST(SolarWindModel, NextHourKp) {
