@@ -53,7 +53,11 @@ void ForecastFeature::Attach() {
     connect(controller_, &ForecastController::applied, this, [this](bool success) {
         // The alerts come with the forecast, whether or not it arrived.
         FetchAlertsQuietly();
-        if (!success) return;
+        lastFailure_ = success ? QString() : QString::fromStdString(core_.Kp().ForecastStatus);
+        if (!success) {
+            emit forecastFailed();
+            return;
+        }
         tabs_.tabs->setTabEnabled(kTabForecast, true);
         Make3DayKpPlot();
         core_.BackToNow();

@@ -30,6 +30,9 @@ public:
     // Whether a Kp for now is known: a live or saved forecast covers now,
     // or Kp was set by hand. Until then no Kp is shown as current.
     bool KpKnown() const;
+    // Why the last download of the forecast failed, in plain words ("NOAA
+    // not reachable"); empty after a good one.
+    const QString& LastFailure() const { return lastFailure_; }
     // Whether this installation ever fetched a forecast (the built-in copy
     // and its time do not count).
     bool EverFetched() const;
@@ -60,8 +63,11 @@ signals:
     void refreshStarted();
     // The alerts were fetched again (the notice in force may have changed).
     void alertsChanged();
+    // A download of the forecast failed (LastFailure says why).
+    void forecastFailed();
 
 private:
+    QString lastFailure_;
     ForecastController* controller_ = nullptr;
     SpaceWeatherSource* spaceWeather_ = nullptr;
     AlertState alerts_;

@@ -5,6 +5,7 @@
 
 #include "app/appcore.h"
 #include "app/forecastfeature.h"
+#include "app/overlay.h"
 #include "app/spaceweathersource.h"
 #include "app/statuslog.h"
 #include "app/tabs.h"
@@ -25,6 +26,7 @@ void HeadlineFeature::Attach() {
         ShowNotice();
     });
     connect(&forecast_, &ForecastFeature::forecastReady, this, &HeadlineFeature::Refresh);
+    connect(&forecast_, &ForecastFeature::forecastFailed, this, &HeadlineFeature::Refresh);
     connect(&core_, &AppCore::stationChanged, this, &HeadlineFeature::Refresh);
     connect(&core_, &AppCore::localTimeChanged, this, [this] {
         Refresh();
@@ -108,7 +110,16 @@ void HeadlineFeature::Refresh() {
     if (!nowcast.isEmpty()) parts << nowcast;
     const QString age = ForecastAgeText();
     if (!age.isEmpty()) parts << age;
+    // A failed download says why, in red; a forecast fetched longer ago
+    // than the hourly downloads allow is amber.
+    const QString failure = forecast_.LastFailure();
+    if (!failure.isEmpty()) parts << "last download failed: " + failure;
     detail_ = parts.join(" \u00b7 ");
+    const bool stale = forecast_.EverFetched() &&
+                       ForecastAgeSeconds(now, core_.Kp().ForecastTime) > kStaleForecastSeconds;
+    const QString detailColor = !failure.isEmpty() ? QStringLiteral("#ff6b6b")
+                                : stale            ? QStringLiteral("#ffb347")
+                                                   : QStringLiteral("white");
 
     const QString clouds = tonight_.CloudsKnown() ? "Clouds: MET Norway (CC BY 4.0)" : QString();
     for (ViewTab* v : tabs_.Views()) {
@@ -116,6 +127,7 @@ void HeadlineFeature::Refresh() {
         v->headlineText()->setToolTip(clouds);
         v->headlineText()->setVisible(!headline_.isEmpty());
         v->detailText()->setText(detail_);
+        v->detailText()->setStyleSheet(OverlayTextStyle(detailColor));
         v->detailText()->setVisible(!detail_.isEmpty());
         v->relayout();
     }

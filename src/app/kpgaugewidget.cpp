@@ -40,7 +40,8 @@ void KpGaugeWidget::paintEvent(QPaintEvent*) {
 void KpGaugeWidget::setKnown(bool known) {
     if (known == known_) return;
     known_ = known;
-    setToolTip(known ? QString() : "No Kp forecast for now yet: drag the needle to try a Kp by hand");
+    setToolTip(known ? QString("Kp gauge: drag the needle to set Kp by hand")
+                     : QString("No Kp forecast for now yet: drag the needle to try a Kp by hand"));
     update();
 }
 

@@ -74,8 +74,11 @@ void StationFeature::OpenChooser() {
         chooser_->activateWindow();
         return;
     }
-    int preselect = StationForSystemZone(stations_);
+    // At the first start the station nearest the computer's time zone is
+    // offered; later the current one.
+    int preselect = firstStart_ ? StationForSystemZone(stations_) : -1;
     if (preselect < 0) preselect = editor_->CurrentIndex();
+    firstStart_ = false;
     chooser_ = new StationChooser(stations_, preselect, locationAvailable_, tabs_.tabs->window());
     chooser_->setAttribute(Qt::WA_DeleteOnClose);
     // Over the window, not in its way: the window keeps working.

@@ -17,6 +17,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <cstdlib>
+#include <iostream>
 #include <ctime>
 
 #include "app/kpgaugewidget.h"
@@ -137,6 +138,10 @@ TEST_F(AnswerWindowTest, FirstStartAsksWhereYouAre) {
         QTest::mouseClick(w.findChild<QLabel*>("Text2"), Qt::LeftButton);
         chooser = w.findChild<StationChooser*>("StationChooser");
         ASSERT_NE(chooser, nullptr);
+        // Now the current station is offered, not the time zone's.
+        ASSERT_NE(chooser->List()->currentItem(), nullptr);
+        EXPECT_TRUE(chooser->List()->currentItem()->text().startsWith("Tromso"))
+            << chooser->List()->currentItem()->text().toStdString();
         auto* lat = chooser->findChild<QLineEdit*>("ChooserLatitude");
         auto* lon = chooser->findChild<QLineEdit*>("ChooserLongitude");
         QTest::keyClicks(lat, "95");
@@ -168,6 +173,11 @@ TEST_F(AnswerWindowTest, NothingBuiltInIsShownAsCurrent) {
     for (ViewTab* v : w.findChildren<ViewTab*>()) EXPECT_FALSE(v->gauge()->known());
     EXPECT_EQ(Text(w, "Headline"), QString::fromUtf8("Waiting for the first forecast\u2026"));
     EXPECT_TRUE(Text(w, "Text10").isEmpty()) << Text(w, "Text10").toStdString();
+    // Nor the oval icon's share of the sky and chance, which the oval of the
+    // built-in forecast would give.
+    HeavyTick(w);
+    EXPECT_EQ(Text(w, "Text7"), "no forecast yet");
+    EXPECT_EQ(Text(w, "Text9"), "Kp\nunknown");
 }
 
 // With the services answering: the alerts come with the first forecast
@@ -188,6 +198,9 @@ TEST_F(AnswerWindowTest, HeadlineInLocalTimeWithTheAlertsOfTheStart) {
     EXPECT_EQ(server.hits(swpc::kAlertsPath), 1);
 
     HeavyTick(w);
+    // With the forecast the oval icon gives its numbers again.
+    EXPECT_TRUE(Text(w, "Text7").startsWith("chance ")) << Text(w, "Text7").toStdString();
+    EXPECT_TRUE(Text(w, "Text9").endsWith("of sky")) << Text(w, "Text9").toStdString();
     TonightController& t = w.Tonight();
     PumpUntil([&] { return t.Computations() > 0 && !t.Hours().empty(); }, 20000);
     Ticks(w, 1);
@@ -249,4 +262,45 @@ TEST_F(AnswerWindowTest, NotLiveBannerAndBackToNow) {
     EXPECT_TRUE(banner->isHidden());
     // 16:10 local time on the slider, not 15:10 UT.
     EXPECT_EQ(slider->value(), 16 * 3600 + 10 * 60);
+}
+
+// The line under the headline says when the forecast was issued and
+// fetched; after a failed download it says why in plain words, in red.
+TEST_F(AnswerWindowTest, TheForecastsAgeAndAFailedDownloadUnderTheHeadline) {
+    Serve();
+    MainWindow w([this] { return now; });
+    Start(w);
+    if (auto* c = w.findChild<StationChooser*>("StationChooser")) c->close();
+    w.findChild<QToolButton*>("GetKpButton")->click();
+    PumpUntil([&] { return w.Kp().ForecastValid; });
+    ASSERT_TRUE(w.Kp().ForecastValid);
+    Ticks(w, 1);
+    auto* detail = w.findChild<QLabel*>("HeadlineDetail");
+    ASSERT_NE(detail, nullptr);
+    const auto redPixels = [&] {
+        const QImage img = detail->grab().toImage();
+        int n = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x) {
+                const QColor c = img.pixelColor(x, y);
+                n += c.red() > 180 && c.green() < 140 && c.blue() < 140;
+            }
+        return n;
+    };
+    QString text = detail->text();
+    EXPECT_TRUE(text.contains("Kp forecast issued ")) << text.toStdString();
+    EXPECT_TRUE(text.contains(" CET, fetched ")) << text.toStdString();
+    EXPECT_FALSE(text.contains("failed")) << text.toStdString();
+    EXPECT_EQ(redPixels(), 0);
+
+    // The service answers with an error an hour later.
+    server.set(swpc::kThreeDayPath, test::Route{500, "oops"});
+    now += 1.0 / 24;
+    w.findChild<QToolButton*>("GetKpButton")->click();
+    PumpUntil([&] { return detail->text().contains("failed"); });
+    text = detail->text();
+    EXPECT_TRUE(text.contains("fetched 1 h ago")) << text.toStdString();
+    EXPECT_TRUE(text.contains("last download failed: NOAA answered with an error (HTTP 500)")) << text.toStdString();
+    EXPECT_FALSE(text.contains("Internal Server Error")) << text.toStdString();
+    EXPECT_GT(redPixels(), 20);
 }
