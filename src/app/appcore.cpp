@@ -111,9 +111,12 @@ bool AppCore::FollowForecastNow() {
 
 void AppCore::ReleaseKp() {
     ClockState& s = engine_.State();
+    // The heavy refresh lets go every 15 s; only a real change of the way
+    // the time is chosen moves the sliders (one being dragged stays put).
+    const bool timeWasChosen = s.ManualOverride || s.TimeChosen;
     s.ManualOverride = false;
     s.TimeChosen = false;
-    emit timeChanged();
+    if (timeWasChosen) emit timeChanged();
     emit kpChanged();
 }
 

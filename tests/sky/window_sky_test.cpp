@@ -33,9 +33,12 @@ TEST(WindowSky, OvalIconOpensTheSkyTabAndTheTickRendersIt) {
     w.resize(900, 800);
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-    w.GaugeKpChosen(5, true, true);
     Pump(2500);
     ASSERT_GE(w.Engine().State().StartupState, 1);
+    // Kp 5 by hand (no forecast in this folder): the icon gives its numbers
+    // for it after the heavy refresh the gauge asks for.
+    w.GaugeKpChosen(5, true, true);
+    Pump(1500);
 
     auto* icon = w.findChild<OvalIconView*>("Image10");
     ASSERT_NE(icon, nullptr);
