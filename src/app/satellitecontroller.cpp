@@ -18,6 +18,8 @@
 #include <QLabel>
 
 #include "app/passcontroller.h"
+#include "app/productfeed.h"
+#include "app/statuslog.h"
 #include "common/keyvaluefile.h"
 #include "net/dataserverclient.h"
 #include "satellites/elementage.h"
@@ -215,7 +217,8 @@ void SatelliteController::PublicAnswer(unsigned serial, int group, const QString
     switch (sources::ClassifyGpAnswer(r.status, body)) {
         case sources::GpAnswer::Data:
             if (!r.ok) {
-                DownloadFailed(serial, CacheFile(), r.error);
+                LogLine("download", "element sets: " + r.error);
+                DownloadFailed(serial, CacheFile(), "CelesTrak " + PlainFetchError(r));
                 return;
             }
             // Read on a worker; only a table of at least one set replaces the cache.
@@ -236,7 +239,8 @@ void SatelliteController::PublicAnswer(unsigned serial, int group, const QString
         const QString detail = QString::fromUtf8(r.body.left(200)).section('\n', 0, 0).trimmed();
         emit serviceStopped(QString::fromStdString(sources::CelestrakStoppedText(r.status, detail.toStdString())));
     }
-    DownloadFailed(serial, CacheFile(), r.status > 0 ? QString("answer %1").arg(r.status) : r.error);
+    if (r.status == 0) LogLine("download", "element sets: " + r.error);
+    DownloadFailed(serial, CacheFile(), "CelesTrak " + PlainFetchError(r));
 }
 
 void SatelliteController::DownloadSatelliteData() {

@@ -9,7 +9,9 @@
 #include <cmath>
 
 #include "app/notifier.h"
+#include "app/productfeed.h"
 #include "app/qtdatetime.h"
+#include "app/statuslog.h"
 #include "app/windowstate.h"
 #include "astro/bodies.h"
 #include "astro/timescales.h"
@@ -213,8 +215,10 @@ void TonightController::FetchNowcast() {
     client_.Get(QUrl(hosts_.swpc + kNowcastPath), o, [this](const HttpReply& r) {
         if (!r.ok) {
             nowcastRunning_ = false;
-            emit message("Nowcast not fetched (" + (r.error.isEmpty() ? QString::number(r.status) : r.error) +
-                         ")" + (HasNowcast() ? ", keeping the previous one" : ""));
+            // Plain words on screen, the technical text in the log.
+            LogLine("download", "nowcast: " + r.error);
+            emit message("Nowcast not fetched: NOAA " + PlainFetchError(r) +
+                         (HasNowcast() ? ", keeping the previous one" : ""));
             return;
         }
         TakeNowcast(r.body, true);
@@ -326,7 +330,8 @@ void TonightController::FetchClouds() {
             return;
         }
         if (!r.ok) {
-            emit message("Clouds not fetched (" + (r.error.isEmpty() ? QString::number(r.status) : r.error) + ")");
+            LogLine("download", "clouds: " + r.error);
+            emit message("Clouds not fetched: MET Norway " + PlainFetchError(r));
             return;
         }
         CloudParse c = ParseLocationForecast(std::string_view(r.body.constData(), static_cast<std::size_t>(r.body.size())));

@@ -298,8 +298,8 @@ TEST_F(TonightWindowTest, ABrokenNowcastKeepsThePreviousOne) {
     const Case cases[] = {
         {"truncated", {200, good.left(good.size() / 2), 0, false, false}, "nowcast rejected: not complete JSON"},
         {"value out of range", {200, QByteArray(good).replace("[0, -90, 4]", "[0, -90, 104]"), 0, false, false}, "outside 0..100"},
-        {"server error", {500, "oops", 0, false, false}, "Nowcast not fetched"},
-        {"cut short", {200, good, 0, true, false}, "Nowcast not fetched"},
+        {"server error", {500, "oops", 0, false, false}, "Nowcast not fetched: NOAA answered with an error (HTTP 500)"},
+        {"cut short", {200, good, 0, true, false}, "Nowcast not fetched: NOAA sent an incomplete answer"},
     };
     for (const Case& c : cases) {
         server.set(kNowcastPath, c.route);
@@ -309,6 +309,7 @@ TEST_F(TonightWindowTest, ABrokenNowcastKeepsThePreviousOne) {
         PumpUntil([&] { return messages.join("|").contains(c.status); }, 8000);
         EXPECT_TRUE(messages.join("|").contains(c.status)) << c.name << ": " << messages.join("|").toStdString();
         EXPECT_TRUE(messages.join("|").contains("keeping the previous one")) << c.name;
+        EXPECT_FALSE(messages.join("|").contains("Error transferring")) << c.name;
         EXPECT_TRUE(t.HasNowcast()) << c.name;
         EXPECT_EQ(t.LastNowcast().ObservationTime, observed) << c.name;
     }
