@@ -304,3 +304,23 @@ TEST_F(AnswerWindowTest, TheForecastsAgeAndAFailedDownloadUnderTheHeadline) {
     EXPECT_FALSE(text.contains("Internal Server Error")) << text.toStdString();
     EXPECT_GT(redPixels(), 20);
 }
+
+// Nothing pressed: the forecast the clock fetches on its own brings the
+// alerts with it, and the warning in force stands under the headline.
+TEST_F(AnswerWindowTest, TheAlertsComeWithTheFirstForecastOfTheClock) {
+    Serve();
+    MainWindow w([this] { return now; });
+    Start(w);
+    if (auto* c = w.findChild<StationChooser*>("StationChooser")) c->close();
+    EXPECT_EQ(server.hits(swpc::kAlertsPath), 0);
+    for (int k = 0; k < 8 && !w.Kp().ForecastValid; ++k) {
+        Ticks(w, 1);
+        PumpUntil([&] { return w.Kp().ForecastValid; }, 500);
+    }
+    ASSERT_TRUE(w.Kp().ForecastValid) << w.Kp().ForecastStatus;
+    PumpUntil([&] { return server.hits(swpc::kAlertsPath) > 0; });
+    EXPECT_EQ(server.hits(swpc::kAlertsPath), 1);
+    PumpUntil([&] { return !Text(w, "AlertNoticeText").isEmpty(); });
+    EXPECT_TRUE(Text(w, "AlertNoticeText").startsWith("Kp 6 warning until ")) << Text(w, "AlertNoticeText").toStdString();
+    EXPECT_FALSE(w.findChild<QWidget*>("AlertNotice")->isHidden());
+}
