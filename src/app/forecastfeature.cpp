@@ -44,7 +44,7 @@ void ForecastFeature::Attach() {
         emit refreshStarted();
     });
     connect(controller_, &ForecastController::upToDate, this, [this] {
-        tabs_.tabs->setTabEnabled(kTabForecast, true);
+        EnableForecastTab();
         Make3DayKpPlot();
         core_.BackToNow();
         emit forecastReady();
@@ -58,7 +58,7 @@ void ForecastFeature::Attach() {
             emit forecastFailed();
             return;
         }
-        tabs_.tabs->setTabEnabled(kTabForecast, true);
+        EnableForecastTab();
         Make3DayKpPlot();
         core_.BackToNow();
         emit forecastReady();
@@ -166,6 +166,11 @@ void ForecastFeature::KpIndexChange() {
     storm->setText(kp >= 5 && KpKnown() ? QString::fromStdString(StormLevelText(kp)).trimmed() : QString());
     storm->setVisible(!storm->text().isEmpty() && !g->banner()->Running());
     UpdateKpTexts();
+}
+
+void ForecastFeature::EnableForecastTab() {
+    tabs_.tabs->setTabEnabled(kTabForecast, true);
+    tabs_.tabs->setTabToolTip(kTabForecast, "Kp forecast, solar wind and the night at your station");
 }
 
 bool ForecastFeature::KpKnown() const { return core_.KpKnown(); }

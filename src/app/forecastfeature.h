@@ -67,6 +67,7 @@ signals:
     void forecastFailed();
 
 private:
+    void EnableForecastTab();
     QString lastFailure_;
     ForecastController* controller_ = nullptr;
     SpaceWeatherSource* spaceWeather_ = nullptr;

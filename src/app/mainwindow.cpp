@@ -186,6 +186,7 @@ void MainWindow::FormActivate() {
     globe_->globeView()->SetShowStars(sky_->GlobeBackgroundTag() != 0);
     PlaceBodies();
     tabs_->setTabEnabled(kTabForecast, false);
+    tabs_->setTabToolTip(kTabForecast, "Opens when the first Kp forecast has arrived");
     if (restoreMaximized_) setWindowState(windowState() | Qt::WindowMaximized);
     core_->Engine().State().SiteCounter = 0;
     core_->Engine().State().TabCounter = 0;

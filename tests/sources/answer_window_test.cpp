@@ -178,6 +178,9 @@ TEST_F(AnswerWindowTest, NothingBuiltInIsShownAsCurrent) {
     HeavyTick(w);
     EXPECT_EQ(Text(w, "Text7"), "no forecast yet");
     EXPECT_EQ(Text(w, "Text9"), "Kp\nunknown");
+    // The forecast tab waits for a forecast and says so.
+    EXPECT_FALSE(w.Tabs()->isTabEnabled(kTabForecast));
+    EXPECT_EQ(w.Tabs()->tabToolTip(kTabForecast), "Opens when the first Kp forecast has arrived");
 }
 
 // With the services answering: the alerts come with the first forecast
