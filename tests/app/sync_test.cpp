@@ -2,12 +2,15 @@
 // window, and every other view that shows it in step with the core: the Kp
 // (both gauges and the Kp plot), the station (the settings drop-down and
 // the globe's view marker), the selection (a click on the sky or on the
-// globe) and the oval model (the settings control and the settings file).
+// globe), the oval model (the settings control and the settings file), the
+// chosen time (either slider, "Now") and local time (the settings check box).
 
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QSlider>
 #include <QFile>
 #include <QLabel>
 #include <QScrollArea>
@@ -415,4 +418,76 @@ TEST_F(SyncTest, OvalModelFromTheControlAndFromTheSettingsFile) {
     EXPECT_EQ(model->currentIndex(), 0);
     Ticks(w, 1);
     EXPECT_EQ(GlobeNorthBand(w), NorthBandOf(OvalModel::Starkov, w));
+}
+
+// The chosen time from the sky tab's slider: the globe's slider, both time
+// texts and the core show it; "Now" on the globe brings both back.
+TEST_F(SyncTest, TimeFromEitherSliderReachesTheOtherAndNowReturnsBoth) {
+    UseServer();
+    const TDateTime clock = EncodeDateTime(2026, 12, 14, 15, 10, 0);
+    MainWindow w([clock] { return clock; });
+    Start(w);
+    Ticks(w, 2);
+    // UT on the views, so that the slider's seconds are the clock's.
+    w.Core().SetLocalTime(false);
+    ShowTab(w, kTabSky);
+    QSlider* skySlider = Sky(w)->timeSlider();
+    QSlider* globeSlider = Globe(w)->timeSlider();
+    // A click near the right end of the sky's groove: an evening hour.
+    QTest::mouseClick(skySlider, Qt::LeftButton, {}, QPoint(skySlider->width() * 7 / 8, skySlider->height() / 2));
+    Pump(50);
+    Ticks(w, 1);
+    ASSERT_TRUE(w.Core().TimeChosen());
+    // A click on the groove pages the handle towards the pointer.
+    const int chosen = SecondsOfDay(w.Core().Clock().ChosenTime);
+    EXPECT_GT(chosen, 15 * 3600 + 10 * 60);
+    EXPECT_EQ(skySlider->value(), chosen);
+    EXPECT_EQ(globeSlider->value(), chosen);
+    EXPECT_EQ(Globe(w)->timeText()->text(), Sky(w)->timeText()->text());
+    EXPECT_EQ(Globe(w)->timeText()->text(), w.Core().ClockText(w.Core().Clock().ChosenTime));
+
+    ShowTab(w, kTabGlobe);
+    QTest::mouseClick(w.findChild<QToolButton*>("Image29"), Qt::LeftButton);
+    Ticks(w, 1);
+    EXPECT_FALSE(w.Core().TimeChosen());
+    EXPECT_EQ(globeSlider->value(), 15 * 3600 + 10 * 60);
+    EXPECT_EQ(skySlider->value(), 15 * 3600 + 10 * 60);
+    EXPECT_EQ(Sky(w)->timeText()->text(), "15:10");
+}
+
+// Local time from the settings page's check box: the core and the clock
+// texts of both views follow it both ways.
+TEST_F(SyncTest, LocalTimeFromTheCheckBoxReachesBothViews) {
+    UseServer();
+    const QByteArray oldTz = qgetenv("TZ");
+    qputenv("TZ", "Europe/Oslo");
+    tzset();
+    {
+        const TDateTime clock = EncodeDateTime(2026, 12, 14, 15, 10, 0);  // 16:10 CET
+        MainWindow w([clock] { return clock; });
+        Start(w);
+        Ticks(w, 2);
+        ASSERT_TRUE(w.Core().LocalTime());
+        EXPECT_EQ(Globe(w)->timeText()->text(), "16:10");
+        EXPECT_EQ(Sky(w)->timeText()->text(), "16:10");
+        ShowTab(w, kTabSettings);
+        auto* box = w.findChild<QCheckBox*>("LocalTimeCheck");
+        ASSERT_NE(box, nullptr);
+        if (auto* scroll = box->parentWidget() ? w.findChild<QScrollArea*>() : nullptr) scroll->ensureWidgetVisible(box);
+        Pump(50);
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
+        Ticks(w, 1);
+        EXPECT_FALSE(w.Core().LocalTime());
+        EXPECT_EQ(Globe(w)->timeText()->text(), "15:10");
+        EXPECT_EQ(Sky(w)->timeText()->text(), "15:10");
+        EXPECT_TRUE(Globe(w)->dateText()->text().contains(" UT")) << Globe(w)->dateText()->text().toStdString();
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
+        Ticks(w, 1);
+        EXPECT_TRUE(w.Core().LocalTime());
+        EXPECT_EQ(Sky(w)->timeText()->text(), "16:10");
+        EXPECT_TRUE(Sky(w)->dateText()->text().contains(" CET")) << Sky(w)->dateText()->text().toStdString();
+    }
+    if (oldTz.isNull()) qunsetenv("TZ");
+    else qputenv("TZ", oldTz);
+    tzset();
 }
