@@ -95,6 +95,7 @@ void HeadlineFeature::Refresh() {
         const AlertState& a = forecast_.Alerts();
         if (a.NoticeExpiry > now) in.Notice = a.NoticeText;
         in.Clock = [this](TDateTime t) { return core_.ClockText(t).toStdString(); };
+        in.ClockOffsetSeconds = [this](TDateTime t) { return core_.ClockOffsetSeconds(t); };
         in.Zone = core_.ZoneText(now).toStdString();
         const std::string text = MakeHeadline(in);
         const QString headline = QString::fromStdString(text);

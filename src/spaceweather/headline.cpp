@@ -69,9 +69,16 @@ std::string MakeHeadline(const HeadlineInput& in) {
     const TonightWindow best = BestWindow(hours);
     if (best.Found) {
         // In the polar night the best hours may lie in the day: no "tonight".
-        const char* when = night.kind == NotificationNight::Kind::PolarNight ? "Polar night at " : "Tonight at ";
+        const bool polar = night.kind == NotificationNight::Kind::PolarNight;
+        const char* when = polar ? "Polar night at " : "Tonight at ";
+        // A polar night's best hours on the next day of the reading clock say so.
+        const auto day = [&in](TDateTime t) {
+            return std::floor(t + (in.ClockOffsetSeconds ? in.ClockOffsetSeconds(t) : 0) / 86400.0);
+        };
+        const char* tomorrow = polar && day(best.Start) > day(in.Now) ? "tomorrow " : "";
         std::string text = when + in.Station + ": " + std::to_string(std::lround(best.Chance)) + " % from " +
-                           clock(best.Start) + " to " + clock(best.End) + (in.Zone.empty() ? "" : " " + in.Zone);
+                           tomorrow + clock(best.Start) + " to " + clock(best.End) +
+                           (in.Zone.empty() ? "" : " " + in.Zone);
         if (!notice.empty()) text += " \u00b7 " + notice;
         text += " \u00b7 Kp up to " + KpText(kpMax);
         return text;

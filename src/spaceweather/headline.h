@@ -25,6 +25,9 @@ struct HeadlineInput {
     std::vector<TonightHour> Hours; // the night timeline
     std::string Notice;             // the alert in force ("WATCH: Geomagnetic Storm Category G2 Predicted"), or empty
     ClockFormatter Clock;           // local or UT
+    // Seconds the reading clock is ahead of UT at an instant (none: UT);
+    // it says on which day of that clock an hour falls.
+    std::function<int(TDateTime)> ClockOffsetSeconds;
     std::string Zone;               // written once after the window's end ("CET", "UT"), or empty
 };
 

@@ -76,8 +76,10 @@ TEST(Headline, AnswersForTheStationsNight) {
          "No aurora expected tonight at Troms\u00f8 (Kp \u2264 3)"},
         {"midnight sun", true, polar.Hours(64, 17, 6, 6), n.noon, "",
          "No dark sky at Troms\u00f8 in the next 24 h"},
-        {"polar night", true, dark.Hours(64, 9, 11, 6), n.noon, "",
-         "Polar night at Troms\u00f8: 64 % from 09:00 to 11:00 \u00b7 Kp up to 6"},
+        {"polar night, the best hours tomorrow", true, dark.Hours(64, 9, 11, 6), n.noon, "",
+         "Polar night at Troms\u00f8: 64 % from tomorrow 09:00 to 11:00 \u00b7 Kp up to 6"},
+        {"polar night, the best hours today", true, dark.Hours(64, 14, 16, 6), n.noon, "",
+         "Polar night at Troms\u00f8: 64 % from 14:00 to 16:00 \u00b7 Kp up to 6"},
     };
     for (const Case& c : cases) {
         HeadlineInput in;
@@ -103,6 +105,31 @@ TEST(Headline, ForecastWithoutHoursAheadSaysSo) {
     in.Hours = hours;
     in.Clock = HourMinute;
     EXPECT_EQ(MakeHeadline(in), "No Kp forecast for tonight at Kiruna");
+}
+
+// The day of the reading clock decides "tomorrow": 23:30 UT is already
+// tomorrow at 00:30 CET, and 22:30 UT is still today.
+TEST(Headline, TomorrowOnTheReadingClock) {
+    Night dark;
+    dark.darkFrom = 0;
+    dark.darkTo = 24;
+    const struct {
+        int bestHour;  // UT
+        int offsetSeconds;
+        bool tomorrow;
+    } cases[] = {{23, 0, false}, {23, 3600, true}, {22, 3600, false}, {9, -5 * 3600, true}, {3, -5 * 3600, false}};
+    for (const auto& c : cases) {
+        HeadlineInput in;
+        in.Station = "Longyearbyen";
+        in.Now = dark.noon;
+        in.ForecastKnown = true;
+        in.Hours = dark.Hours(64, c.bestHour, c.bestHour + 1, 6);
+        in.Clock = HourMinute;
+        in.ClockOffsetSeconds = [&c](TDateTime) { return c.offsetSeconds; };
+        const std::string text = MakeHeadline(in);
+        EXPECT_EQ(text.find("from tomorrow ") != std::string::npos, c.tomorrow)
+            << c.bestHour << " UT, offset " << c.offsetSeconds << ": " << text;
+    }
 }
 
 TEST(Headline, ShortNoticeNamesTheStormLevel) {
