@@ -164,6 +164,10 @@ TEST_F(SolarWindWindow, LineAndPanelFromTheActiveSpacecraftThenAgeWhenTheService
     EXPECT_TRUE(line->text().startsWith(QString::fromUtf8("Bz \u22128.0 nT"))) << line->text().toStdString();
     EXPECT_TRUE(line->text().contains("(1 h old)")) << line->text().toStdString();
     EXPECT_TRUE(line->styleSheet().contains("#ffb020"));
+    // The propagated product still answers, but its arrival is long past:
+    // it says nothing of when today's wind arrives.
+    EXPECT_TRUE(line->text().contains("arrival unknown")) << line->text().toStdString();
+    EXPECT_FALSE(line->text().contains("at Earth")) << line->text().toStdString();
     EXPECT_GE(server.hits(swpc::kMagPath), 2);
     // The tick ran on through the failures, the panel keeps the data with
     // its age, and not a minute is lost from the store or its file.
@@ -184,6 +188,18 @@ TEST_F(SolarWindWindow, LineAndPanelFromTheActiveSpacecraftThenAgeWhenTheService
             EXPECT_EQ((*s)[i].Speed, kept[i].Speed) << i;
         }
     }
+    // Back, but no spacecraft active: said so, with the kept data and its age.
+    server.setBody(swpc::kMagPath, MagFile(clock - 1 / 1440.0, 0).replace("\"active\":true", "\"active\":false"));
+    const int hits = server.hits(swpc::kMagPath);
+    for (int k = 0; k < 12 && !line->text().startsWith("No active spacecraft"); ++k) {
+        clock += 1 / 1440.0;
+        w.Timer1Timer();
+        w.Timer().stop();
+        PumpUntil([&] { return server.hits(swpc::kMagPath) > hits && line->text().startsWith("No active"); }, 300);
+    }
+    EXPECT_TRUE(line->text().startsWith(QString::fromUtf8("No active spacecraft at L1 \u00b7 last Bz \u22128.0 nT")))
+        << line->text().toStdString();
+    EXPECT_TRUE(line->text().contains(" h old)")) << line->text().toStdString();
 }
 
 namespace {
