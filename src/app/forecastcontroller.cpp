@@ -68,13 +68,13 @@ void ForecastController::Download3DayAnonymeous() {
     const quint64 request = ++newestRequest_;
     if (downloader_ && downloader_([this, request](int code, const KpForecast& f, const std::string& failure) {
             --running_;
-            if (request != newestRequest_) return;
+            if (request != newestRequest_) return Overtaken();
             ApplyForecastResult(code, f, failure);
         }))
         return;
     client_.Fetch(kForecastPath, [this, request](const FetchResult& r) {
         --running_;
-        if (request != newestRequest_) return;
+        if (request != newestRequest_) return Overtaken();
         const ServerForecast f = Interpret(r);
         ApplyForecastResult(f.code, f.forecast, FailureOf(r));
     });
@@ -103,6 +103,12 @@ void ForecastController::Download3DayNow() {
     const FetchResult r = client_.FetchNow(kForecastPath);
     const ServerForecast f = Interpret(r);
     ApplyForecastResult(f.code, f.forecast, FailureOf(r));
+}
+
+void ForecastController::Overtaken() {
+    // The attempt counts ("Data valid #n" numbers every download), its
+    // answer does not.
+    s_.DownloadCount += 1;
 }
 
 void ForecastController::ApplyForecastResult(int code, const KpForecast& f, const std::string& failure) {

@@ -63,6 +63,7 @@ private:
     DataServerClient& client_;
     QString localCopy_;
     Clock now_;
+    void Overtaken();
     int running_ = 0;
     quint64 newestRequest_ = 0;
     Downloader downloader_;

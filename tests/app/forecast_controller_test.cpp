@@ -15,8 +15,11 @@
 #include "spaceweather/fixtures.h"
 #include "support/httpserver.h"
 #include "support/timeouts.h"
+#include "support/windowtest.h"
 
 using namespace velmora;
+using velmora::test::Pump;
+using velmora::test::PumpUntil;
 
 namespace {
 
@@ -136,15 +139,43 @@ TEST(ForecastRefresh, RefusedConnection) {
     EXPECT_EQ(f.state.ForecastStatus, "No connection to forecast server");
 }
 
+// Both requests count as attempts; only the newest one's answer is applied
+// (an older answer landing late never overwrites a newer one).
 TEST(ForecastRefresh, TwoQuickDownloadsCountTwoAttempts) {
     Fixture f;
     f.server.setBody(kFile, QByteArray::fromStdString(Good(EncodeDateTime(2026, 12, 14))));
     f.ctl.ForceGetKp3DayButtonClick();
     f.ctl.ForceGetKp3DayButtonClick();
-    f.WaitApplied(2);
-    ASSERT_EQ(f.applied, 2);
+    f.WaitApplied(1);
+    ASSERT_EQ(f.applied, 1);
+    PumpUntil([&] { return f.ctl.DownloadsRunning() == 0; }, 5000);
+    EXPECT_EQ(f.applied, 1);
+    EXPECT_EQ(f.state.DownloadCount, 2);
     EXPECT_EQ(f.state.ForecastStatus, "Data valid #2");
     EXPECT_EQ(f.server.hits(kFile), 2);
+}
+
+// A slow answer to an older request lands after the newer one failed: the
+// newer one's outcome stands.
+TEST(ForecastRefresh, ALateOlderAnswerNeverOvertakesANewerOne) {
+    Fixture f;
+    const std::string old = Good(EncodeDateTime(2026, 12, 14));
+    // Held back less than the client's 600 ms silence limit: a good answer, late.
+    f.server.set(kFile, test::Route{200, QByteArray::fromStdString(old), 450});
+    f.ctl.ForceGetKp3DayButtonClick();
+    PumpUntil([&] { return f.server.hits(kFile) == 1; }, 2000);  // under way, its answer held back
+    f.server.set(kFile, test::Route{404, "gone"});
+    f.ctl.ForceGetKp3DayButtonClick();
+    f.WaitApplied(1);
+    ASSERT_EQ(f.applied, 1);
+    const std::string status = f.state.ForecastStatus;
+    EXPECT_FALSE(f.state.ForecastValid);
+    PumpUntil([&] { return f.ctl.DownloadsRunning() == 0; }, 5000);
+    EXPECT_EQ(f.ctl.DownloadsRunning(), 0);
+    EXPECT_EQ(f.state.DownloadCount, 2);  // the late good answer did arrive
+    EXPECT_EQ(f.applied, 1);
+    EXPECT_EQ(f.state.ForecastStatus, status);
+    EXPECT_FALSE(f.state.ForecastValid);
 }
 
 TEST(ForecastRefresh, HourlyCheckSkipsAFreshForecast) {
