@@ -14,6 +14,7 @@ TonightFeature::TonightFeature(AppCore& core, const TabHost& tabs, const AppServ
     controller_ = new TonightController(*services_.client, *services_.hosts, services_.notifier(),
                                         DataFolder() + "/" + kWindowStateFileName, [this] { return core_.Now(); },
                                         this);
+    controller_->SetReadingClock([this] { return core_.ReaderClock(); });
 }
 
 void TonightFeature::Attach() {

@@ -275,6 +275,39 @@ TEST(Tonight, NotificationPolicy) {
     EXPECT_EQ(DecideTonightNotification(in).Text, "18\u201321 UT: 45 % chance");
 }
 
+// The notification's hours are read on the clock of its input, each end at
+// its own offset.
+TEST(Tonight, NotificationHoursReadTheChosenClock) {
+    const TDateTime t0 = Utc("2026-12-14T12:00:00Z");
+    std::vector<TonightHour> rising = Hours(t0, {0, 0, 0, 0, 0, 10, 25, 45, 35, 10});
+    for (std::size_t i = 0; i < 5; ++i) rising[i].Darkness = 0;  // the window: 18-21 UT
+    const struct {
+        const char* name;
+        ReadingClock clock;
+        const char* text;
+    } cases[] = {
+        {"UT", {}, "18\u201321 UT: 45 % chance"},
+        {"CET", FixedReadingClock(3600, "CET"), "19\u201322 CET: 45 % chance"},
+        {"CEST", FixedReadingClock(7200, "CEST"), "20\u201323 CEST: 45 % chance"},
+        {"summer time ends inside the window", test::SummerTimeEndsAt(t0 + 7 * kHour),
+         "20 CEST\u201322 CET: 45 % chance"},
+        {"a half-hour zone, past midnight", FixedReadingClock(19800, "IST"), "23:30\u201302:30 IST: 45 % chance"},
+    };
+    for (const auto& c : cases) {
+        TonightNotifyInput in;
+        in.Threshold = 30;
+        in.Station = "Tromsø";
+        in.Longitude = kTromsoLon;
+        in.Now = t0;
+        in.Hours = &rising;
+        in.Clock = c.clock;
+        const TonightNotifyDecision d = DecideTonightNotification(in);
+        ASSERT_TRUE(d.Notify) << c.name;
+        EXPECT_EQ(d.Text, c.text) << c.name;
+        EXPECT_EQ(WindowHoursText(d.Window, c.clock) + ": 45 % chance", c.text) << c.name;
+    }
+}
+
 // The hourly oval chance is the icon's own: where neither the Sun nor the
 // Moon symbol is drawn over the sky, the icon and the hour agree exactly.
 // (With the Moon up, its symbol may hide a few oval pixels in the icon.)
