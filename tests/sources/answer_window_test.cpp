@@ -340,6 +340,7 @@ TEST_F(AnswerWindowTest, SunTabAndNightStripReadLocalTimeUntilUTIsChosen) {
     EXPECT_FALSE(StripTip(strip, 0).contains("CET"));
     EXPECT_EQ(ClockLineNameInk(strip), 0) << "one hour line, UT";
     EXPECT_NE(strip->picture(), localStrip);
+    w.grab().toImage().save(QString::fromStdString((test::OutputDir("screenshots") / "forecast-tab-oslo-ut.png").string()));
 
     ClickTab(w, kTabSun);
     texts = view->TimeTexts();
