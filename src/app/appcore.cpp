@@ -147,8 +147,27 @@ void AppCore::SetOvalModel(OvalModel m) {
     engine_.RequestHeavyRefresh();
 }
 
-int AppCore::ClockOffsetSeconds(TDateTime t) const {
-    return localTime_ ? ToQDateTime(t).toLocalTime().offsetFromUtc() : 0;
+namespace {
+// The computer's clock at an instant: its offset and its name.
+int LocalOffset(TDateTime t) { return ToQDateTime(t).toLocalTime().offsetFromUtc(); }
+
+QString LocalZone(TDateTime t) {
+    const QDateTime local = ToQDateTime(t).toLocalTime();
+    const QString zone = local.timeZoneAbbreviation();
+    if (local.offsetFromUtc() == 0 && (zone.isEmpty() || zone.startsWith("UTC") || zone == "GMT")) return "UT";
+    return zone.isEmpty() ? QString("UTC%1%2").arg(local.offsetFromUtc() < 0 ? "-" : "+").arg(std::abs(local.offsetFromUtc()) / 3600)
+                          : zone;
+}
+}  // namespace
+
+int AppCore::ClockOffsetSeconds(TDateTime t) const { return localTime_ ? LocalOffset(t) : 0; }
+
+ReadingClock AppCore::ReaderClock() const {
+    if (!localTime_) return {};
+    ReadingClock c;
+    c.Offset = &LocalOffset;
+    c.Zone = [](TDateTime t) { return LocalZone(t).toStdString(); };
+    return c;
 }
 
 QString AppCore::ClockText(TDateTime t) const {
@@ -161,14 +180,7 @@ QString AppCore::DayClockText(TDateTime t) const {
     return QLocale::c().toString(shifted, "ddd HH:mm");
 }
 
-QString AppCore::ZoneText(TDateTime t) const {
-    if (!localTime_) return "UT";
-    const QDateTime local = ToQDateTime(t).toLocalTime();
-    const QString zone = local.timeZoneAbbreviation();
-    if (local.offsetFromUtc() == 0 && (zone.isEmpty() || zone.startsWith("UTC") || zone == "GMT")) return "UT";
-    return zone.isEmpty() ? QString("UTC%1%2").arg(local.offsetFromUtc() < 0 ? "-" : "+").arg(std::abs(local.offsetFromUtc()) / 3600)
-                          : zone;
-}
+QString AppCore::ZoneText(TDateTime t) const { return localTime_ ? LocalZone(t) : QString("UT"); }
 
 void AppCore::SetLocalTime(bool on) {
     if (on == localTime_) return;

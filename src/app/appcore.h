@@ -21,6 +21,7 @@
 #include "app/selection.h"
 #include "app/tickengine.h"
 #include "astro/bodies.h"
+#include "common/readingclock.h"
 #include "ovals/geomagnetic.h"
 #include "ovals/ovals.h"
 #include "spaceweather/forecast.h"
@@ -142,6 +143,10 @@ public:
     QString DayClockText(TDateTime t) const;
     // Seconds the chosen clock is ahead of UT at that instant (0 for UT).
     int ClockOffsetSeconds(TDateTime t) const;
+    // The same clock for model and picture inputs: a copy that keeps
+    // reading the clock chosen now (UT when local time is off), to be
+    // fetched again after localTimeChanged.
+    ReadingClock ReaderClock() const;
 
     // --- the one-minute Kp estimate -----------------------------------------
     // The newest row of the service's one-minute Kp product, as the solar

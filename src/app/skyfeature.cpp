@@ -78,6 +78,10 @@ void SkyFeature::Attach() {
         globeBackground_ = stars ? 1 : 0;
         if (!stars) EnsureStarCatalogue();  // the figure sphere answers star picks
     });
+    // The sun tab's times follow the clock the user reads.
+    connect(&core_, &AppCore::localTimeChanged, this, [this] {
+        if (tabs_.Showing(kTabSun)) ComputeSunMoonDay();
+    });
     // The daylight dome of the sun view lies under the sky picture.
     connect(&SharedSunDome(), &SunDome::domeReady, this,
             [this](const QImage& dome) { tabs_.sky->skyView()->setDaylightDome(dome); });
@@ -201,6 +205,7 @@ void SkyFeature::ComputeSunMoonDay() {
     in.ClockTime = core_.ClockTime();
     in.StationLabel = tabs_.globe->stationText()->text();  // Text2
     in.Kp = core_.Kp().Kp;
+    in.Clock = core_.ReaderClock();
     tabs_.sun->view()->ComputeSunMoonDay(in);
 }
 

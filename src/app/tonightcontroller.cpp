@@ -162,6 +162,7 @@ void TonightController::DecideNotification() {
     n.Now = now_();
     n.Hours = &hours_;
     n.Last = notified_;
+    if (readingClock_) n.Clock = readingClock_();
     const TonightNotifyDecision d = DecideTonightNotification(n);
     if (!d.Notify) return;
     notified_ = d.Remember;

@@ -71,6 +71,9 @@ public:
     void FetchClouds();
 
     void SetNotifier(Notifier& n) { notifier_ = &n; }
+    // The clock the notification's hours are read on, asked at each
+    // decision (the core's); none: UT.
+    void SetReadingClock(std::function<ReadingClock()> clock) { readingClock_ = std::move(clock); }
 
     // Notification threshold in percent; none: off.
     void SetThreshold(std::optional<double> percent);
@@ -122,6 +125,7 @@ private:
     Notifier* notifier_;
     QString stateFile_;
     Clock now_;
+    std::function<ReadingClock()> readingClock_;
     std::optional<TonightInputs> in_;
     std::vector<TonightHour> hours_;
     TonightWindow best_;

@@ -14,11 +14,14 @@ TonightFeature::TonightFeature(AppCore& core, const TabHost& tabs, const AppServ
     controller_ = new TonightController(*services_.client, *services_.hosts, services_.notifier(),
                                         DataFolder() + "/" + kWindowStateFileName, [this] { return core_.Now(); },
                                         this);
+    controller_->SetReadingClock([this] { return core_.ReaderClock(); });
 }
 
 void TonightFeature::Attach() {
     view_ = new TonightView(*controller_, *tabs_.forecast, *tabs_.settings, tabs_.Views(),
-                            [this] { return core_.ClockTime(); }, this);
+                            [this] { return core_.ClockTime(); }, [this] { return core_.ReaderClock(); }, this);
+    // The strip's hour line and tooltips follow the clock the user reads.
+    connect(&core_, &AppCore::localTimeChanged, view_, &TonightView::Show);
     connect(view_, &TonightView::nowcastToggled, this, [this] { core_.RequestHeavyRefresh(); });
     connect(view_, &TonightView::hourChosen, this,
             [this](TDateTime t) { core_.ChooseTime(t, Find3DKpIndex(core_.Kp().Forecast, t)); });

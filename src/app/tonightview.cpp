@@ -18,13 +18,14 @@
 namespace velmora {
 
 TonightView::TonightView(TonightController& tonight, ForecastTab& forecast, SettingsTab& settings,
-                         std::vector<ViewTab*> lineTabs, ChosenTime chosen, QObject* parent)
+                         std::vector<ViewTab*> lineTabs, ChosenTime chosen, ClockFn clock, QObject* parent)
     : QObject(parent),
       tonight_(tonight),
       forecast_(forecast),
       settings_(settings),
       lineTabs_(std::move(lineTabs)),
       chosen_(std::move(chosen)),
+      clock_(std::move(clock)),
       strip_(forecast.tonightStrip()) {
     const int threshold = tonight_.Threshold() ? static_cast<int>(std::lround(*tonight_.Threshold())) : 0;
     settings_.tonightThreshold()->setValue(threshold);
@@ -78,8 +79,7 @@ bool TonightView::eventFilter(QObject* watched, QEvent* e) {
             const int i = g.HourAt(inPicture / g.Scale);
             if (i >= 0) {
                 QToolTip::showText(help->globalPos(),
-                                   TonightHourText(hours[static_cast<std::size_t>(i)],
-                                                   QDateTime::currentDateTime().offsetFromUtc()),
+                                   TonightHourText(hours[static_cast<std::size_t>(i)], Clock()),
                                    strip_);
                 return true;
             }
@@ -92,7 +92,7 @@ void TonightView::Show() {
     const std::vector<TonightHour>& hours = tonight_.Hours();
     TonightStripInput strip;
     strip.Hours = hours;
-    strip.LocalOffsetSeconds = QDateTime::currentDateTime().offsetFromUtc();
+    strip.Clock = Clock();
     strip.CloudsShown = tonight_.CloudsKnown();
     const TDateTime chosen = chosen_();
     for (std::size_t i = 0; i < hours.size(); ++i)

@@ -14,6 +14,7 @@
 
 #include "app/tickengine.h"
 #include "common/datetime.h"
+#include "common/readingclock.h"
 
 namespace velmora {
 
@@ -27,8 +28,10 @@ class TonightView : public QObject, public TickParticipant {
     Q_OBJECT
 public:
     using ChosenTime = std::function<TDateTime()>;
+    // The clock the strip's hours are read on (the core's); none: UT.
+    using ClockFn = std::function<ReadingClock()>;
     TonightView(TonightController& tonight, ForecastTab& forecast, SettingsTab& settings,
-                std::vector<ViewTab*> lineTabs, ChosenTime chosen, QObject* parent = nullptr);
+                std::vector<ViewTab*> lineTabs, ChosenTime chosen, ClockFn clock = {}, QObject* parent = nullptr);
 
     // Redraws the strip (with the chosen hour outlined) and the summary lines.
     void Show();
@@ -51,12 +54,14 @@ protected:
 private:
     void StripPressed(double x, double y, double w, double h);
     double StripScale() const;
+    ReadingClock Clock() const { return clock_ ? clock_() : ReadingClock{}; }
 
     TonightController& tonight_;
     ForecastTab& forecast_;
     SettingsTab& settings_;
     std::vector<ViewTab*> lineTabs_;
     ChosenTime chosen_;
+    ClockFn clock_;
     PictureView* strip_;  // the forecast tab's strip
     TDateTime shownHour_ = -1;
     double drawnScale_ = 1;  // the scale of the strip picture on show

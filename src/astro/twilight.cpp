@@ -25,7 +25,7 @@ TAlphaColor TwilightTint(long double e) {
 }
 
 HorizonCrossings FindHorizonCrossings(const TDateTime* t, const long double* el, int count,
-                                      long double h0) {
+                                      long double h0, const ReadingClock& clock) {
     HorizonCrossings out;
     bool found = false;
     for (int k = 0; k + 1 < count; ++k) {
@@ -38,8 +38,7 @@ HorizonCrossings FindHorizonCrossings(const TDateTime* t, const long double* el,
         if (s == 0) continue;  // a flat segment lying on the threshold has no single crossing
         const long double b = el[k] - s * t[k];
         const TDateTime tc = static_cast<TDateTime>((h0 - b) / s);
-        const DateTimeParts p = DecodeDateTime(tc);
-        const std::string text = TwoDigits(p.hour) + ":" + TwoDigits(p.minute) + " UT";
+        const std::string text = ClockHourMinuteZone(clock, tc);
         if (s > 0) out.Rise = text;
         else out.Set = text;
         found = true;
@@ -52,9 +51,10 @@ HorizonCrossings FindHorizonCrossings(const TDateTime* t, const long double* el,
 }
 
 HorizonCrossings FindHorizonCrossings(const std::vector<TDateTime>& times,
-                                      const std::vector<long double>& elevations, long double h0) {
+                                      const std::vector<long double>& elevations, long double h0,
+                                      const ReadingClock& clock) {
     const int n = static_cast<int>(std::min(times.size(), elevations.size()));
-    return FindHorizonCrossings(times.data(), elevations.data(), n, h0);
+    return FindHorizonCrossings(times.data(), elevations.data(), n, h0, clock);
 }
 
 }  // namespace velmora

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "astro/bodies.h"
+#include "common/readingclock.h"
 
 namespace velmora {
 
@@ -24,10 +25,12 @@ struct HorizonCrossings {
 // Linear interpolation of the crossings of h0 between consecutive samples;
 // a later crossing of the same kind overwrites an earlier one. Without any
 // crossing, "No set" when the first sample is above zero, else "No rise".
-// Times are written "hh:mm UT".
+// Times are written "hh:mm" on `clock` with its name ("05:12 UT" on the
+// default UT clock, "06:12 CET").
 HorizonCrossings FindHorizonCrossings(const TDateTime* times, const long double* elevations,
-                                      int count, long double h0);
+                                      int count, long double h0, const ReadingClock& clock = {});
 HorizonCrossings FindHorizonCrossings(const std::vector<TDateTime>& times,
-                                      const std::vector<long double>& elevations, long double h0);
+                                      const std::vector<long double>& elevations, long double h0,
+                                      const ReadingClock& clock = {});
 
 }  // namespace velmora

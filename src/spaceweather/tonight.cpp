@@ -109,10 +109,17 @@ TonightWindow BestWindow(const std::vector<TonightHour>& hours, double threshold
     return best;
 }
 
-std::string WindowHoursText(const TonightWindow& w) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%02d\u2013%02d UT", HourOf(w.Start), HourOf(w.End));
-    return buf;
+std::string WindowHoursText(const TonightWindow& w, const ReadingClock& clock) {
+    const bool whole = clock.OffsetAt(w.Start) % 3600 == 0 && clock.OffsetAt(w.End) % 3600 == 0;
+    auto at = [&](TDateTime t) {
+        if (!whole) return ClockHourMinute(clock, t);
+        char buf[8];
+        std::snprintf(buf, sizeof buf, "%02d", HourOf(clock.Wall(t)));
+        return std::string(buf);
+    };
+    const std::string zone = clock.ZoneAt(w.Start), endZone = clock.ZoneAt(w.End);
+    if (zone == endZone) return at(w.Start) + "\u2013" + at(w.End) + " " + zone;
+    return at(w.Start) + " " + zone + "\u2013" + at(w.End) + " " + endZone;
 }
 
 bool HasForecastAhead(const std::vector<TonightHour>& hours, TDateTime from) {
@@ -193,7 +200,7 @@ TonightNotifyDecision DecideTonightNotification(const TonightNotifyInput& in) {
     if (in.Last && in.Last->Station == in.Station && in.Last->Night == night) return d;
     d.Notify = true;
     d.Title = "Aurora tonight at " + in.Station;
-    d.Text = WindowHoursText(d.Window) + ": " + std::to_string(std::lround(d.Window.Chance)) + " % chance";
+    d.Text = WindowHoursText(d.Window, in.Clock) + ": " + std::to_string(std::lround(d.Window.Chance)) + " % chance";
     d.Remember = {in.Station, night};
     return d;
 }

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "common/datetime.h"
+#include "common/readingclock.h"
 #include "spaceweather/forecast.h"
 
 namespace velmora {
@@ -103,8 +104,10 @@ std::string TonightSummary(const TonightWindow& w, const std::string& station, d
                            int hours = kTonightHours, bool forecastAhead = true);
 // Whether any hour not over at `from` has a forecast.
 bool HasForecastAhead(const std::vector<TonightHour>& hours, TDateTime from);
-// "22–01 UT".
-std::string WindowHoursText(const TonightWindow& w);
+// "22–01 UT" on the UT clock; on another clock its hours and name
+// ("23–02 CET"), each end at its own offset: "01 CEST–03 CET" across a
+// change of summer time, "03:30–06:30 IST" on a clock off the whole hour.
+std::string WindowHoursText(const TonightWindow& w, const ReadingClock& clock = {});
 
 // ---- Notification ------------------------------------------------------
 
@@ -141,6 +144,7 @@ struct TonightNotifyInput {
     TDateTime Now = 0;
     const std::vector<TonightHour>* Hours = nullptr;
     std::optional<TonightNotified> Last;
+    ReadingClock Clock;  // the clock the text's hours are read on (UT by default)
 };
 
 struct TonightNotifyDecision {

@@ -129,6 +129,32 @@ double TonightStripScale(QSize room, int hours) {
     return std::max(1.0, std::floor(fit * 4) / 4);
 }
 
+TonightStripLabels TonightStripLabelsFor(const TonightStripInput& in) {
+    TonightStripLabels out;
+    const int n = static_cast<int>(in.Hours.size());
+    for (const TonightHour& h : in.Hours) {
+        out.ClockHours.push_back(DecodeDateTime(in.Clock.Wall(h.Time)).hour);
+        out.ClockLine = out.ClockLine || !in.Clock.IsUTAt(h.Time);
+    }
+    for (int row = 0; row * kTonightRowHours < n; ++row) {
+        const int first = row * kTonightRowHours, last = std::min(n, first + kTonightRowHours) - 1;
+        const TDateTime t0 = in.Hours[static_cast<std::size_t>(first)].Time;
+        out.RowDates.push_back(DayText(in.Clock.Wall(t0)));
+        QString zone;
+        if (out.ClockLine) {
+            // The clock's names within the row, in order: "CEST/CET" across a change.
+            QStringList names;
+            for (int i = first; i <= last; ++i) {
+                const QString z = QString::fromStdString(in.Clock.ZoneAt(in.Hours[static_cast<std::size_t>(i)].Time));
+                if (names.isEmpty() || names.back() != z) names << z;
+            }
+            zone = names.join('/');
+        }
+        out.RowZones.push_back(zone);
+    }
+    return out;
+}
+
 QImage MakeTonightStrip(const TonightStripInput& in) {
     const int n = static_cast<int>(in.Hours.size());
     const bool sized = !in.Size.isEmpty();
@@ -149,19 +175,21 @@ QImage MakeTonightStrip(const TonightStripInput& in) {
     const QFontMetricsF fm(font);
     const double cw = geo.CellWidth;
     const bool hourly = cw >= 2 * kTonightCellWidth;  // room for a label on every hour
-    const double offset = in.LocalOffsetSeconds / 86400.0;
+    const TonightStripLabels labels = TonightStripLabelsFor(in);
     for (int row = 0; row * kTonightRowHours < n; ++row) {
         const double top = row * kTonightRowHeight;
-        // The date column: what the label lines are, and the local date.
+        // The date column: what the label lines are, and the date on the clock.
         p.setPen(kUtText);
         p.drawText(QRectF(2, top + 1, kTonightDateWidth - 8, 13), Qt::AlignRight | Qt::AlignVCenter,
                    QStringLiteral("UT"));
-        p.setPen(kLocalText);
-        p.drawText(QRectF(2, top + kMarkTop + 13, kTonightDateWidth - 8, 13), Qt::AlignRight | Qt::AlignVCenter,
-                   QStringLiteral("local"));
+        if (labels.ClockLine) {
+            p.setPen(kLocalText);
+            p.drawText(QRectF(2, top + kMarkTop + 13, kTonightDateWidth - 8, 13), Qt::AlignRight | Qt::AlignVCenter,
+                       labels.RowZones[static_cast<std::size_t>(row)]);
+        }
         p.setPen(Qt::white);
         p.drawText(QRectF(2, top + kTonightCellTop, kTonightDateWidth - 4, kTonightCellHeight),
-                   Qt::AlignLeft | Qt::AlignVCenter, DayText(in.Hours[row * kTonightRowHours].Time + offset));
+                   Qt::AlignLeft | Qt::AlignVCenter, labels.RowDates[static_cast<std::size_t>(row)]);
     }
     for (int i = 0; i < n; ++i) {
         const TonightHour& h = in.Hours[static_cast<std::size_t>(i)];
@@ -187,15 +215,22 @@ QImage MakeTonightStrip(const TonightStripInput& in) {
             p.setPen(kUtText);
             p.drawText(QRectF(cx - 15, top + 1, 30, 13), Qt::AlignCenter, QString::number(ut));
         }
-        const TDateTime localTime = h.Time + offset;
-        const int local = DecodeDateTime(localTime).hour;
+        const TDateTime localTime = in.Clock.Wall(h.Time);
+        const int local = labels.ClockHours[static_cast<std::size_t>(i)];
+        // The hour before on the clock: a new day starts where the clock's
+        // date moves on (also when a change of summer time skips midnight).
+        const auto day = [](TDateTime wall) { return DateOf(wall + 0.5 / 86400); };  // whole seconds first
+        const bool newDay = i % kTonightRowHours &&
+                            day(localTime) != day(in.Clock.Wall(in.Hours[static_cast<std::size_t>(i - 1)].Time));
         const QRectF localLine(cx - 30, top + kMarkTop + 13, 60, 13);
-        if (local == 0 && i % kTonightRowHours) {
-            // A new local day within the row: its date under the midnight, a line through the cells.
+        if (newDay) {
+            // A new day within the row: its date under the midnight, a line through the cells.
             p.setPen(Qt::white);
             p.drawText(localLine, Qt::AlignCenter, DayText(localTime).section('.', 0, 0));
             p.setPen(kUtText);
             p.drawLine(QPointF(x, cell.y() - 1), QPointF(x, cell.bottom()));
+        } else if (!labels.ClockLine) {
+            // On the UT clock the UT line above is the only hour line.
         } else if ((hourly && local != 23 && local != 1) || local % 3 == 0) {
             p.setPen(kLocalText);
             p.drawText(localLine, Qt::AlignCenter, QString::number(local));
@@ -222,16 +257,22 @@ int TonightStripHourAt(double x, double y, int hourCount) {
     return TonightStripFixedGeometry(hourCount).HourAt(QPointF(x, y));
 }
 
-QString TonightHourText(const TonightHour& h, int localOffsetSeconds) {
-    const TDateTime local = h.Time + localOffsetSeconds / 86400.0;
+QString TonightHourText(const TonightHour& h, const ReadingClock& clock) {
     auto hm = [](TDateTime t) {
         const DateTimeParts p = DecodeDateTime(t + 0.5 / 86400);
         return QString::fromStdString(TwoDigits(p.hour) + ":" + TwoDigits(p.minute));
     };
     auto pct = [](double v) { return QString::number(std::lround(v)) + " %"; };
+    const QString ut = hm(h.Time) + "–" + hm(h.Time + 1.0 / 24) + " UT";
+    // The hour on the clock of its start (a change of summer time inside
+    // it is a change of the clock's name, not of the hour's length).
+    const TDateTime local = clock.Wall(h.Time);
     QStringList lines;
-    lines << DayText(local) + " " + hm(local) + "–" + hm(local + 1.0 / 24) + " local (" + hm(h.Time) + "–" +
-                 hm(h.Time + 1.0 / 24) + " UT)";
+    if (clock.IsUTAt(h.Time))
+        lines << DayText(local) + " " + ut;
+    else
+        lines << DayText(local) + " " + hm(local) + "–" + hm(local + 1.0 / 24) + " " +
+                     QString::fromStdString(clock.ZoneAt(h.Time)) + " (" + ut + ")";
     if (!h.HasForecast) {
         lines << QStringLiteral("No Kp forecast for this hour: no chance given");
     } else {

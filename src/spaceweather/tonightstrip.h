@@ -1,9 +1,10 @@
 #pragma once
 // The tonight strip under the forecast plot: one cell per hour coloured by
 // the chance, with marks for the Sun down (below -6 degrees), the Moon up
-// and the cloud cover, UT hours above and local hours below, the local
-// date of each row at its left and of each local midnight under it, and a
-// legend of the colours and marks with the clouds' credit.
+// and the cloud cover, UT hours above and the hours of the reading clock
+// below (named by its zone, "CET"; hidden when that clock is UT), the date
+// on that clock of each row at its left and of each of its midnights under
+// it, and a legend of the colours and marks with the clouds' credit.
 //
 // The fixed form is the design below (cells of 13 pixels); drawn for a
 // room, the picture has the room's size, the design grows by a scale
@@ -15,6 +16,7 @@
 #include <QString>
 #include <vector>
 
+#include "common/readingclock.h"
 #include "spaceweather/tonight.h"
 
 namespace velmora {
@@ -31,7 +33,9 @@ inline constexpr int kTonightTextPx = 11;        // the labels' size at scale 1
 
 struct TonightStripInput {
     std::vector<TonightHour> Hours;
-    int LocalOffsetSeconds = 0;  // local time = UT + this
+    // The clock a person reads the hours on, each hour at its own offset
+    // (a change of summer time inside the span included); UT by default.
+    ReadingClock Clock;
     int ChosenHour = -1;         // index of the hour outlined, or -1
     bool CloudsShown = false;    // adds "Clouds: MET Norway (CC BY 4.0)"
     QString FontFamily = QStringLiteral("DejaVu Sans");
@@ -72,6 +76,17 @@ TonightStripGeometry TonightStripGeometryFor(QSize size, int hours);
 // towards 100 %; grey for an hour without a forecast.
 QRgb TonightCellColor(const TonightHour& h);
 
+// What the label lines of the strip say, on the input's clock.
+struct TonightStripLabels {
+    // False when the clock reads UT at every hour: the lower hour line is
+    // hidden and the UT line above is the one.
+    bool ClockLine = false;
+    std::vector<QString> RowZones;  // per row, the lower line's name: "CET", "CEST/CET" (empty when hidden)
+    std::vector<QString> RowDates;  // per row, the date of its first hour on the clock: "Mon 14.12."
+    std::vector<int> ClockHours;    // per hour, its hour on the clock (0..23)
+};
+TonightStripLabels TonightStripLabelsFor(const TonightStripInput& in);
+
 // 24 cells wide; one row per started day of hours, and the legend.
 QImage MakeTonightStrip(const TonightStripInput& in);
 
@@ -80,8 +95,9 @@ QPoint TonightCellOrigin(int i);
 // The hour under (x, y) (the fixed form's own pixels), or -1.
 int TonightStripHourAt(double x, double y, int hourCount);
 
-// What the tooltip of an hour says: its local (and UT) time, Kp, the oval
-// chance, darkness, the Moon, clouds and the chance.
-QString TonightHourText(const TonightHour& h, int localOffsetSeconds);
+// What the tooltip of an hour says: its time on the clock ("Mon 14.12.
+// 22:00–23:00 CET (21:00–22:00 UT)", or "… 21:00–22:00 UT" alone on the UT
+// clock), Kp, the oval chance, darkness, the Moon, clouds and the chance.
+QString TonightHourText(const TonightHour& h, const ReadingClock& clock);
 
 }  // namespace velmora

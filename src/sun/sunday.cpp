@@ -19,7 +19,7 @@ long double TimeOfDay(TDateTime t) { return static_cast<long double>(t - DateOf(
 }  // namespace
 
 void ComputeSunMoonDay(SunMoonDay& day, Ephemeris& eph, long double latitude, long double longitude,
-                       TDateTime t) {
+                       TDateTime t, const ReadingClock& clock) {
     day.MaxElevation = -90;
     day.MinElevation = 90;
     day.Latitude = latitude;
@@ -54,7 +54,7 @@ void ComputeSunMoonDay(SunMoonDay& day, Ephemeris& eph, long double latitude, lo
                         .Elevation;
     }
     // Crossings over the pairs j = 0..360 (the last sample closes the last pair).
-    const HorizonCrossings sun = FindHorizonCrossings(times.data(), sunEl.data(), kDaySamples, kSunRiseThreshold);
+    const HorizonCrossings sun = FindHorizonCrossings(times.data(), sunEl.data(), kDaySamples, kSunRiseThreshold, clock);
     day.SunRiseText = sun.Rise;
     day.SunSetText = sun.Set;
 
@@ -74,7 +74,7 @@ void ComputeSunMoonDay(SunMoonDay& day, Ephemeris& eph, long double latitude, lo
     }
 
     const HorizonCrossings moon =
-        FindHorizonCrossings(times.data(), moonEl.data(), kDaySamples, kMoonRiseThreshold);
+        FindHorizonCrossings(times.data(), moonEl.data(), kDaySamples, kMoonRiseThreshold, clock);
     day.MoonRiseText = moon.Rise;
     day.MoonSetText = moon.Set;
 

@@ -14,6 +14,7 @@
 
 #include "astro/bodies.h"
 #include "common/datetime.h"
+#include "common/readingclock.h"
 #include "sun/skycolor.h"
 
 namespace velmora {
@@ -50,9 +51,10 @@ struct SunMoonDay {
 // (degrees, north and east positive). `eph` is used as scratch and is left
 // at the last sample time. The plot label, the pending click and (when the
 // current hour is outside 0..24, which cannot happen for a valid time) the
-// selected hour are kept.
+// selected hour are kept. The day sampled stays the UT day whatever the
+// clock; the rise and set texts are written on `clock` ("06:12 CET").
 void ComputeSunMoonDay(SunMoonDay& day, Ephemeris& eph, long double latitude, long double longitude,
-                       TDateTime t);
+                       TDateTime t, const ReadingClock& clock = {});
 
 // Bottom of the elevation scale (the top is 90) for the smallest sampled
 // elevation: always -10 or lower, never below -90.

@@ -19,10 +19,6 @@ namespace {
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
-QString HourMinute(TDateTime t) {
-    const DateTimeParts p = DecodeDateTime(t);
-    return Q(TwoDigits(p.hour) + ":" + TwoDigits(p.minute));
-}
 
 // The font at `px` design pixels, but no smaller than the smallest text
 // once the design is drawn at `scale` (design to logical pixels).
@@ -82,6 +78,24 @@ QString PositionText(const AzEl& a) {
 
 }  // namespace
 
+SunPlotTimeTexts SunPlotTimes(const SunMoonDay& day, const ReadingClock& clock) {
+    SunPlotTimeTexts out;
+    const TDateTime first = day.HourTime[0], last = day.HourTime[24];
+    const std::string zone0 = clock.ZoneAt(first), zone1 = clock.ZoneAt(last);
+    if (clock.IsUTAt(first) && clock.IsUTAt(last)) out.AxisCaption = "Universal time (UT)";
+    else out.AxisCaption = "Local time (" + Q(zone0 == zone1 ? zone0 : zone0 + "/" + zone1) + ")";
+    for (int k = 0; k < 5; ++k) out.HourLabels[static_cast<std::size_t>(k)] = Q(ClockHourMinute(clock, day.HourTime[6 * k]));
+    if (day.DarkKnown) {
+        // The crossings are times of the table's UT day.
+        const TDateTime t1 = first + static_cast<TDateTime>(day.DarkEnd);
+        const TDateTime t2 = first + static_cast<TDateTime>(day.DarkStart);
+        out.DarkLine = "Sun at -10° at T1 " + Q(ClockHourMinuteZone(clock, t1)) + ", T2 " + Q(ClockHourMinuteZone(clock, t2));
+    }
+    const TDateTime sel = day.HourTime[static_cast<std::size_t>(std::clamp(day.SelectedHour, 0, 24))];
+    out.TimeRow = Q(AppFormat::Time(clock.Wall(sel)) + " " + clock.ZoneAt(sel));
+    return out;
+}
+
 QRectF SunPlotContent(QSizeF size) {
     if (size.isEmpty()) return QRectF(0, 0, kPlotWidth, kPlotHeight);
     QSizeF s(kPlotWidth, kPlotHeight);
@@ -111,6 +125,7 @@ QImage MakeSunMoonElevationplot(const SunMoonDay& day, SunPlotInput in) {
     const int step = ElevationLabelStep(bottom);
     auto Y = [bottom](double el) { return PlotY(el, bottom); };
     const QRectF frame(QPointF(kFrameLeft, kFrameTop), QPointF(kFrameRight, kFrameBottom));
+    const SunPlotTimeTexts times = SunPlotTimes(day, in.Clock);
 
     // 1. Ground band below 0 degrees and the frame.
     p.setOpacity(0.5);
@@ -140,7 +155,7 @@ QImage MakeSunMoonElevationplot(const SunMoonDay& day, SunPlotInput in) {
         p.setPen(QPen(white, 2));
         if (h % 6 == 0) {
             p.drawLine(QPointF(x, kFrameBottom), QPointF(x, kFrameBottom + 10));
-            CentredText(p, x, kFrameBottom + 20, HourMinute(day.HourTime[h]));
+            CentredText(p, x, kFrameBottom + 20, times.HourLabels[static_cast<std::size_t>(h / 6)]);
             p.setOpacity(0.2);
             p.setPen(QPen(white, 3));
             p.drawLine(QPointF(x, kFrameTop), QPointF(x, kFrameBottom));
@@ -200,7 +215,7 @@ QImage MakeSunMoonElevationplot(const SunMoonDay& day, SunPlotInput in) {
     p.setPen(white);
     const double fx = (kFrameLeft + kFrameRight) / 2.0;
     CentredText(p, fx, 24, "Sun and Moon Elevation");
-    CentredText(p, fx, kFrameBottom + 48, "Universal time (UT)");
+    CentredText(p, fx, kFrameBottom + 48, times.AxisCaption);
     CentredText(p, fx, kFrameTop - 20, in.StationLabel);
     // The axis' title stands upright over its numbers.
     SetFontSize(p, 14, scale);
@@ -224,7 +239,9 @@ QImage MakeSunMoonElevationplot(const SunMoonDay& day, SunPlotInput in) {
         }
     }
 
-    // 8. Date and twilight class of the selected hour.
+    // 8. Date and twilight class of the selected hour. The plot spans the
+    // UT day (its date is the UT date) on every clock; the times printed
+    // on it are read on the plot's clock.
     SetFontSize(p, 16, scale);
     CentredText(p, fx, kFrameBottom + 68, Q(AppFormat::LongDate(day.HourTime[0])));
     CentredText(p, fx, kFrameBottom + 86,
@@ -245,8 +262,7 @@ QImage MakeSunMoonElevationplot(const SunMoonDay& day, SunPlotInput in) {
         line(day.DarkEnd, "T1");
         line(day.DarkStart, "T2");
         p.setPen(white);
-        CentredText(p, fx, kFrameBottom + 106,
-                    "Sun at -10° at T1 " + HourMinute(day.DarkEnd) + " UT, T2 " + HourMinute(day.DarkStart) + " UT");
+        CentredText(p, fx, kFrameBottom + 106, times.DarkLine);
     }
 
     // 10. Table for the selected hour.
@@ -262,7 +278,7 @@ QImage MakeSunMoonElevationplot(const SunMoonDay& day, SunPlotInput in) {
     };
     const long double irr = ClearSkyIrradiance(sunNow.Elevation);
     row("Period", Q(DayPhaseName(day, sunNow.Elevation, selTime)));
-    row("Time", Q(AppFormat::Time(selTime) + " UT"));
+    row("Time", times.TimeRow);
     row("Irradiance", sunNow.Elevation > 0 ? Q(AppFormat::Fixed(irr, 0)) + " W/m²" : QString("-"));
     row("Sun", PositionText(sunNow));
     row("- Rise", Q(day.SunRiseText));

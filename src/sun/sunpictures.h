@@ -6,9 +6,11 @@
 
 #include <QImage>
 #include <QString>
+#include <array>
 #include <vector>
 
 #include "astro/bodies.h"
+#include "common/readingclock.h"
 #include "sun/sunday.h"
 
 namespace velmora {
@@ -23,7 +25,24 @@ struct SunPlotInput {
     // draws the fixed 450 x 675 picture.
     QSize Size;
     double PixelRatio = 1;
+    // The clock every printed time is read on (UT by default). The plot
+    // still spans the UT day of the table; only its texts are converted.
+    ReadingClock Clock;
 };
+
+// The plot's texts that tell a time, on `clock`: the time axis' caption
+// ("Universal time (UT)", "Local time (CET)", "Local time (CEST/CET)" on a
+// day whose clock changes), the labels under the hours 0, 6, 12, 18 and 24
+// of the table's day, the -10 degree line ("Sun at -10° at T1 05:12 CET,
+// T2 19:40 CET"; empty while the crossings are unknown) and the table's
+// time of the selected hour ("17:00:00 CET").
+struct SunPlotTimeTexts {
+    QString AxisCaption;
+    std::array<QString, 5> HourLabels;
+    QString DarkLine;
+    QString TimeRow;
+};
+SunPlotTimeTexts SunPlotTimes(const SunMoonDay& day, const ReadingClock& clock);
 
 // No text of the plot smaller than this many logical pixels.
 constexpr int kSunPlotMinTextPx = 11;

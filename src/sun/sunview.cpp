@@ -132,7 +132,7 @@ void SunView::ComputeSunMoonDay(const SunViewInput& in) {
     const bool moved = day_.Latitude != in.Latitude || day_.Longitude != in.Longitude;
     input_ = in;
     Ephemeris scratch = in.Eph;
-    velmora::ComputeSunMoonDay(day_, scratch, in.Latitude, in.Longitude, in.ClockTime);
+    velmora::ComputeSunMoonDay(day_, scratch, in.Latitude, in.Longitude, in.ClockTime, in.Clock);
     // The colour of the day belongs to one place and one date: rebuild it
     // when either changes, not only when the station's name does.
     const bool stale = !perezMade_ || day_.HourTime[0] != oldDate || moved;
@@ -151,6 +151,7 @@ void SunView::MakeSunMoonElevationplot() {
     pin.StationLabel = input_.StationLabel;
     pin.Size = PlotRect().size().toSize();
     pin.PixelRatio = devicePixelRatioF();
+    pin.Clock = input_.Clock;
     // The selection ring stays on every redraw until another day or place.
     QImage img = velmora::MakeSunMoonElevationplot(day_, std::move(pin));
     if (img.isNull()) return;  // keep the previous picture

@@ -15,7 +15,9 @@
 #include <QWidget>
 
 #include "astro/bodies.h"
+#include "common/readingclock.h"
 #include "sun/sunday.h"
+#include "sun/sunpictures.h"
 
 class QToolButton;
 class QVariantAnimation;
@@ -30,6 +32,7 @@ struct SunViewInput {
     QString StationLabel;       // station text over the plot
     long double Kp = 3;
     bool DateChanged = false;   // the date editor changed since the last colour picture
+    ReadingClock Clock;         // the clock the plot's times are read on (UT by default)
 };
 
 class SunView : public QWidget {
@@ -51,6 +54,8 @@ public:
     void Image59MouseDown(double x, double y);
 
     const SunMoonDay& Day() const { return day_; }
+    // The plot's texts that tell a time, as last drawn.
+    SunPlotTimeTexts TimeTexts() const { return SunPlotTimes(day_, input_.Clock); }
     const QImage& PlotImage() const { return plot_; }      // Image59's bitmap
     const QImage& DayColourImage() const { return perez_; } // Image66's bitmap
     double PerezOpacity() const { return perezOpacity_; }

@@ -12,7 +12,11 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QCheckBox>
+#include <QHelpEvent>
 #include <QSlider>
+#include <QTabBar>
+#include <QToolTip>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
@@ -21,6 +25,7 @@
 #include <ctime>
 
 #include "app/kpgaugewidget.h"
+#include "app/appcore.h"
 #include "app/mainwindow.h"
 #include "app/stationchooser.h"
 #include "app/statuslog.h"
@@ -30,6 +35,9 @@
 #include "net/dataserverclient.h"
 #include "sources/nowcast.h"
 #include "sources/swpc.h"
+#include "spaceweather/tonightstrip.h"
+#include "sun/sunday.h"
+#include "sun/sunview.h"
 #include "swpc_fixtures.h"
 #include "support/httpserver.h"
 #include "support/testdirs.h"
@@ -235,6 +243,115 @@ TEST_F(AnswerWindowTest, HeadlineInLocalTimeWithTheAlertsOfTheStart) {
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(f.readAll());
     EXPECT_TRUE(text.contains(" headline " + headline)) << text.right(2000).toStdString();
+}
+
+namespace {
+// A real click on a tab's title.
+void ClickTab(MainWindow& w, int index) {
+    QTabBar* bar = w.Tabs()->tabBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center());
+    Pump(50);
+    ASSERT_EQ(w.Tabs()->currentIndex(), index);
+}
+// The strip's tooltip of hour i, as a pointer resting on its cell asks it.
+QString StripTip(PictureView* strip, int i) {
+    const QImage pic = strip->picture();
+    const QSizeF logical = pic.deviceIndependentSize();
+    const TonightStripGeometry g = TonightStripGeometryFor(logical.toSize(), 72);
+    const QRectF r = strip->pictureRect();
+    const QPointF c = g.Cell(i).center() * g.Scale;
+    const QPoint at = (r.topLeft() + QPointF(c.x() / logical.width() * r.width(), c.y() / logical.height() * r.height()))
+                          .toPoint();
+    QHelpEvent help(QEvent::ToolTip, at, strip->mapToGlobal(at));
+    QApplication::sendEvent(strip, &help);
+    return QToolTip::text().section('\n', 0, 0);
+}
+// Light pixels where the strip's first row names its lower hour line.
+int ClockLineNameInk(PictureView* strip) {
+    const QImage pic = strip->picture();
+    const TonightStripGeometry g = TonightStripGeometryFor(pic.deviceIndependentSize().toSize(), 72);
+    const double k = g.Scale * pic.devicePixelRatio();
+    const int top = kTonightCellTop + kTonightCellHeight + 14;
+    int ink = 0;
+    for (int y = int(top * k); y < int((top + 13) * k); ++y)
+        for (int x = int(2 * k); x < int((kTonightDateWidth - 6) * k); ++x) ink += qGreen(pic.pixel(x, y)) > 100;
+    return ink;
+}
+}  // namespace
+
+// In Oslo's zone the sun tab and the night strip read local time; the
+// settings page's box switches both to UT. A click on the plot still
+// chooses the UT instant of the hour under it.
+TEST_F(AnswerWindowTest, SunTabAndNightStripReadLocalTimeUntilUTIsChosen) {
+    Serve();
+    MainWindow w([this] { return now; });
+    w.resize(1920, 1080);
+    Start(w);
+    if (auto* c = w.findChild<StationChooser*>("StationChooser")) c->close();
+    w.findChild<QToolButton*>("GetKpButton")->click();
+    PumpUntil([&] { return w.Kp().ForecastValid; });
+    ASSERT_TRUE(w.Kp().ForecastValid) << w.Kp().ForecastStatus;
+    HeavyTick(w);
+    TonightController& t = w.Tonight();
+    PumpUntil([&] { return t.Computations() > 0 && !t.Hours().empty(); }, 20000);
+    ASSERT_EQ(t.Hours().size(), 72u);
+
+    // The sun tab: a click in the 5 h column.
+    ClickTab(w, kTabSun);
+    SunView* view = w.findChild<SunTab*>()->view();
+    const QRectF r = view->PlotRect();
+    const QPoint at = (r.topLeft() + QPointF(PlotX(5.5) * r.width() / kPlotWidth, 200.0 * r.height() / kPlotHeight)).toPoint();
+    QTest::mouseClick(view, Qt::LeftButton, {}, at);
+    const TDateTime day = view->Day().HourTime[0];
+    EXPECT_EQ(w.Engine().State().ChosenTime, day + 5.0 / 24) << "05:00 UT, the instant under the click";
+    Ticks(w, 1);
+    ASSERT_EQ(view->Day().SelectedHour, 5);
+    SunPlotTimeTexts texts = view->TimeTexts();
+    EXPECT_EQ(texts.AxisCaption, "Local time (CET)");
+    EXPECT_EQ(texts.TimeRow, "06:00:00 CET");
+    EXPECT_EQ(texts.HourLabels[1], "07:00");  // under 06 UT
+    for (const std::string& rs : {view->Day().SunRiseText, view->Day().MoonRiseText, view->Day().MoonSetText})
+        if (rs.size() > 5 && rs[2] == ':') EXPECT_EQ(rs.substr(5), " CET") << rs;
+    const QImage localPlot = view->PlotImage();
+
+    // The strip: the lower line named CET, the hours' tooltips local.
+    ClickTab(w, kTabForecast);
+    PictureView* strip = w.findChild<ForecastTab*>()->tonightStrip();
+    Pump(50);
+    const TDateTime first = t.Hours()[0].Time;
+    const DateTimeParts ut = DecodeDateTime(first);
+    char line[64];
+    std::snprintf(line, sizeof line, "%02d:00\u2013%02d:00 CET (%02d:00\u2013%02d:00 UT)", (ut.hour + 1) % 24,
+                  (ut.hour + 2) % 24, ut.hour, (ut.hour + 1) % 24);
+    EXPECT_TRUE(StripTip(strip, 0).endsWith(QString::fromUtf8(line))) << StripTip(strip, 0).toStdString() << " vs " << line;
+    EXPECT_GT(ClockLineNameInk(strip), 0);
+    const QImage localStrip = strip->picture();
+    w.grab().toImage().save(QString::fromStdString((test::OutputDir("screenshots") / "forecast-tab-oslo-local.png").string()));
+
+    // Untick local time on the settings page.
+    ClickTab(w, kTabSettings);
+    auto* box = w.findChild<QCheckBox*>("LocalTimeCheck");
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(box->isChecked());
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
+    ASSERT_FALSE(box->isChecked());
+    ASSERT_FALSE(w.Core().LocalTime());
+
+    ClickTab(w, kTabForecast);
+    std::snprintf(line, sizeof line, "%02d:00\u2013%02d:00 UT", ut.hour, (ut.hour + 1) % 24);
+    EXPECT_TRUE(StripTip(strip, 0).endsWith(QString::fromUtf8(line))) << StripTip(strip, 0).toStdString();
+    EXPECT_FALSE(StripTip(strip, 0).contains("CET"));
+    EXPECT_EQ(ClockLineNameInk(strip), 0) << "one hour line, UT";
+    EXPECT_NE(strip->picture(), localStrip);
+    w.grab().toImage().save(QString::fromStdString((test::OutputDir("screenshots") / "forecast-tab-oslo-ut.png").string()));
+
+    ClickTab(w, kTabSun);
+    texts = view->TimeTexts();
+    EXPECT_EQ(texts.AxisCaption, "Universal time (UT)");
+    EXPECT_EQ(texts.TimeRow, "05:00:00 UT");
+    EXPECT_EQ(texts.HourLabels[1], "06:00");
+    EXPECT_NE(view->PlotImage(), localPlot);
+    EXPECT_EQ(w.Engine().State().ChosenTime, day + 5.0 / 24) << "the chosen instant stays";
 }
 
 // A click on the slider shows another time: a banner says so, the headline

@@ -14,6 +14,7 @@
 #include "spaceweather/tonight.h"
 #include "spaceweather/tonightstrip.h"
 #include "support/cli.h"
+#include "support/clocks.h"
 #include "support/testdirs.h"
 
 using namespace velmora;
@@ -274,6 +275,39 @@ TEST(Tonight, NotificationPolicy) {
     EXPECT_EQ(DecideTonightNotification(in).Text, "18\u201321 UT: 45 % chance");
 }
 
+// The notification's hours are read on the clock of its input, each end at
+// its own offset.
+TEST(Tonight, NotificationHoursReadTheChosenClock) {
+    const TDateTime t0 = Utc("2026-12-14T12:00:00Z");
+    std::vector<TonightHour> rising = Hours(t0, {0, 0, 0, 0, 0, 10, 25, 45, 35, 10});
+    for (std::size_t i = 0; i < 5; ++i) rising[i].Darkness = 0;  // the window: 18-21 UT
+    const struct {
+        const char* name;
+        ReadingClock clock;
+        const char* text;
+    } cases[] = {
+        {"UT", {}, "18\u201321 UT: 45 % chance"},
+        {"CET", FixedReadingClock(3600, "CET"), "19\u201322 CET: 45 % chance"},
+        {"CEST", FixedReadingClock(7200, "CEST"), "20\u201323 CEST: 45 % chance"},
+        {"summer time ends inside the window", test::SummerTimeEndsAt(t0 + 7 * kHour),
+         "20 CEST\u201322 CET: 45 % chance"},
+        {"a half-hour zone, past midnight", FixedReadingClock(19800, "IST"), "23:30\u201302:30 IST: 45 % chance"},
+    };
+    for (const auto& c : cases) {
+        TonightNotifyInput in;
+        in.Threshold = 30;
+        in.Station = "Tromsø";
+        in.Longitude = kTromsoLon;
+        in.Now = t0;
+        in.Hours = &rising;
+        in.Clock = c.clock;
+        const TonightNotifyDecision d = DecideTonightNotification(in);
+        ASSERT_TRUE(d.Notify) << c.name;
+        EXPECT_EQ(d.Text, c.text) << c.name;
+        EXPECT_EQ(WindowHoursText(d.Window, c.clock) + ": 45 % chance", c.text) << c.name;
+    }
+}
+
 // The hourly oval chance is the icon's own: where neither the Sun nor the
 // Moon symbol is drawn over the sky, the icon and the hour agree exactly.
 // (With the Moon up, its symbol may hide a few oval pixels in the icon.)
@@ -524,7 +558,7 @@ TEST(TonightStrip, DrawnForItsRoomWithDatesLegendAndHits) {
         in.Hours.back().CloudsKnown = i % 2 == 0;
         in.Hours.back().CloudCover = i % 4 == 0 ? 100 : 0;
     }
-    in.LocalOffsetSeconds = 3600;  // local midnight at 23 UT: the ninth hour of each row
+    in.Clock = FixedReadingClock(3600, "CET");  // local midnight at 23 UT: the ninth hour of each row
     in.CloudsShown = true;
     const struct {
         QSize size;
@@ -593,6 +627,83 @@ TEST(TonightStrip, DrawnForItsRoomWithDatesLegendAndHits) {
     }
 }
 
+// The lower hour line reads the chosen clock hour by hour, named by its
+// zone (both names across a change of summer time), and is hidden on the
+// UT clock; the dates follow that clock.
+TEST(TonightStrip, HourLineReadsTheChosenClock) {
+    const TDateTime change = Utc("2026-10-25T01:00:00Z");
+    struct Case {
+        const char* name;
+        TDateTime start;
+        ReadingClock clock;
+        std::vector<std::string> rowZones;  // empty: the line is hidden
+        const char* firstDate;
+    };
+    const Case cases[] = {
+        {"UT", Utc("2026-12-14T15:00:00Z"), {}, {}, "Mon 14.12."},
+        {"CET in winter", Utc("2026-12-14T15:00:00Z"), FixedReadingClock(3600, "CET"), {"CET", "CET", "CET"}, "Mon 14.12."},
+        {"CEST in summer", Utc("2026-06-20T22:00:00Z"), FixedReadingClock(7200, "CEST"), {"CEST", "CEST", "CEST"},
+         "Sun 21.06."},
+        {"summer time ends in the first row", Utc("2026-10-24T15:00:00Z"), test::SummerTimeEndsAt(change),
+         {"CEST/CET", "CET", "CET"}, "Sat 24.10."},
+        {"a half-hour zone", Utc("2026-12-14T20:00:00Z"), FixedReadingClock(19800, "IST"), {"IST", "IST", "IST"},
+         "Tue 15.12."},
+    };
+    QImage utPicture;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TonightStripInput in;
+        for (int i = 0; i < kTonightHours; ++i) in.Hours.push_back(Hours(c.start + i * kHour, {10}).front());
+        in.Clock = c.clock;
+        const TonightStripLabels l = TonightStripLabelsFor(in);
+        EXPECT_EQ(l.ClockLine, !c.rowZones.empty());
+        ASSERT_EQ(l.RowZones.size(), 3u);
+        ASSERT_EQ(l.ClockHours.size(), std::size_t(kTonightHours));
+        for (std::size_t row = 0; row < 3; ++row)
+            EXPECT_EQ(l.RowZones[row].toStdString(), c.rowZones.empty() ? "" : c.rowZones[row]) << "row " << row;
+        EXPECT_EQ(l.RowDates[0].toStdString(), c.firstDate);
+        for (int i = 0; i < kTonightHours; ++i) {
+            const TDateTime t = in.Hours[static_cast<std::size_t>(i)].Time;
+            const int utSeconds = DecodeDateTime(t).hour * 3600;
+            const int expected = ((utSeconds + c.clock.OffsetAt(t)) / 3600 + 24) % 24;
+            EXPECT_EQ(l.ClockHours[static_cast<std::size_t>(i)], expected) << "hour " << i;
+        }
+        // The lower line's name in the date column is drawn, or nothing there.
+        const QImage img = MakeTonightStrip(in);
+        int ink = 0;
+        for (int y = kTonightCellTop + kTonightCellHeight + 14; y < kTonightCellTop + kTonightCellHeight + 27; ++y)
+            for (int x = 2; x < kTonightDateWidth - 6; ++x) ink += qGreen(img.pixel(x, y)) > 100;
+        EXPECT_EQ(ink > 0, l.ClockLine) << ink;
+        if (!l.ClockLine) utPicture = img;
+        else EXPECT_NE(img, utPicture);
+    }
+    // The hours on both sides of the change: the same clock hour twice, once in each zone.
+    TonightStripInput around;
+    around.Hours = Hours(change - 2 * kHour, {10, 10, 10, 10});
+    around.Clock = test::SummerTimeEndsAt(change);
+    EXPECT_EQ(TonightStripLabelsFor(around).ClockHours, (std::vector<int>{1, 2, 2, 3}));
+
+    // The tooltip's first line, on each clock.
+    const struct {
+        const char* at;
+        ReadingClock clock;
+        const char* line;
+    } tips[] = {
+        {"2026-12-14T21:00:00Z", {}, "Mon 14.12. 21:00–22:00 UT"},
+        {"2026-12-14T21:00:00Z", FixedReadingClock(3600, "CET"), "Mon 14.12. 22:00–23:00 CET (21:00–22:00 UT)"},
+        {"2026-06-20T21:00:00Z", FixedReadingClock(7200, "CEST"), "Sat 20.06. 23:00–00:00 CEST (21:00–22:00 UT)"},
+        {"2026-10-25T00:00:00Z", test::SummerTimeEndsAt(change), "Sun 25.10. 02:00–03:00 CEST (00:00–01:00 UT)"},
+        {"2026-10-25T01:00:00Z", test::SummerTimeEndsAt(change), "Sun 25.10. 02:00–03:00 CET (01:00–02:00 UT)"},
+        {"2026-12-14T21:00:00Z", FixedReadingClock(19800, "IST"), "Tue 15.12. 02:30–03:30 IST (21:00–22:00 UT)"},
+    };
+    for (const auto& c : tips) {
+        TonightHour h;
+        h.Time = Utc(c.at);
+        const QString text = TonightHourText(h, c.clock);
+        EXPECT_EQ(text.section('\n', 0, 0).toStdString(), c.line) << c.at;
+    }
+}
+
 TEST(TonightStrip, AnHoursTooltipSaysWhatItsChanceIsMadeOf) {
     TonightHour h;
     h.Time = Utc("2026-12-14T21:00:00Z");
@@ -608,15 +719,17 @@ TEST(TonightStrip, AnHoursTooltipSaysWhatItsChanceIsMadeOf) {
     h.CloudCover = 20;
     h.Clear = 0.8;
     h.Chance = 27;
-    const std::string text = TonightHourText(h, 3600).toStdString();
-    for (const char* part : {"Mon 14.12. 22:00–23:00 local (21:00–22:00 UT)", "Kp 5.67", "Oval chance 40 %",
+    const std::string text = TonightHourText(h, FixedReadingClock(3600, "CET")).toStdString();
+    for (const char* part : {"Mon 14.12. 22:00–23:00 CET (21:00–22:00 UT)", "Kp 5.67", "Oval chance 40 %",
                              "Darkness 100 % (Sun at -14.2°)", "Moon up, 34 % lit", "Clouds 20 %", "Chance 27 %"})
         EXPECT_NE(text.find(part), std::string::npos) << part << " in\n" << text;
     h.MoonElevation = -3;
     h.CloudsKnown = false;
     h.HasForecast = false;
-    const std::string none = TonightHourText(h, 0).toStdString();
-    for (const char* part : {"21:00–22:00 local (21:00–22:00 UT)", "No Kp forecast", "Moon down", "Clouds unknown"})
+    // On the UT clock the UT hour alone.
+    const std::string none = TonightHourText(h, {}).toStdString();
+    EXPECT_EQ(none.substr(0, none.find('\n')), "Mon 14.12. 21:00–22:00 UT");
+    for (const char* part : {"21:00–22:00 UT", "No Kp forecast", "Moon down", "Clouds unknown"})
         EXPECT_NE(none.find(part), std::string::npos) << part << " in\n" << none;
     EXPECT_EQ(none.find("Chance"), std::string::npos) << none;
 }

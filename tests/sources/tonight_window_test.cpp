@@ -435,8 +435,7 @@ TEST_F(TonightWindowTest, AtFullHdTheForecastTabGivesThePlotAndTheStripTheRoom) 
     QHelpEvent help(QEvent::ToolTip, HourPoint(strip, 72, hour), strip->mapToGlobal(HourPoint(strip, 72, hour)));
     QApplication::sendEvent(strip, &help);
     const QString tip = QToolTip::text();
-    const int offset = QDateTime::currentDateTime().offsetFromUtc();
-    EXPECT_EQ(tip, TonightHourText(t.Hours()[hour], offset)) << tip.toStdString();
+    EXPECT_EQ(tip, TonightHourText(t.Hours()[hour], w.Core().ReaderClock())) << tip.toStdString();
     EXPECT_TRUE(tip.contains("Chance") || tip.contains("No Kp forecast")) << tip.toStdString();
     w.grab().toImage().save(QString::fromStdString((test::OutputDir("screenshots") / "forecast-tab-1920.png").string()));
 }

@@ -9,16 +9,17 @@
 #include "common/appformat.h"
 #include "common/datetime.h"
 #include "sun/sunday.h"
+#include "support/clocks.h"
 
 using namespace velmora;
 
 namespace {
 
-SunMoonDay Compute(long double lat, long double lon, TDateTime t) {
+SunMoonDay Compute(long double lat, long double lon, TDateTime t, const ReadingClock& clock = {}) {
     Ephemeris eph;
     UpdateBodies(eph, t);
     SunMoonDay day;
-    ComputeSunMoonDay(day, eph, lat, lon, t);
+    ComputeSunMoonDay(day, eph, lat, lon, t, clock);
     return day;
 }
 
@@ -169,6 +170,52 @@ TEST(SunMoonDay, PolarNightAndMoonTexts) {
         const bool ok = s == "-" || s == "No rise" || s == "No set" || (s.size() == 8 && s.substr(5) == " UT");
         EXPECT_TRUE(ok) << s;
     }
+}
+
+// Rise and set are written on the clock the caller passes, each at its own
+// instant's offset; the day sampled stays the UT day.
+TEST(SunMoonDay, RiseAndSetReadOnTheChosenClock) {
+    struct Case {
+        const char* name;
+        double lat, lon;
+        TDateTime day;
+        ReadingClock clock;
+    };
+    const TDateTime oct25 = EncodeDateTime(2026, 10, 25);
+    const Case cases[] = {
+        {"UT", 59.91, 10.75, EncodeDateTime(2026, 12, 14), {}},
+        {"CET in winter", 59.91, 10.75, EncodeDateTime(2026, 12, 14), FixedReadingClock(3600, "CET")},
+        {"CEST in summer", 59.91, 10.75, EncodeDateTime(2026, 6, 21), FixedReadingClock(7200, "CEST")},
+        {"summer time ends at 01 UT, before sunrise", 59.91, 10.75, oct25, test::SummerTimeEndsAt(oct25 + 1.0 / 24)},
+        {"the clock changes between rise and set", 59.91, 10.75, oct25, test::SummerTimeEndsAt(oct25 + 0.5)},
+        {"a half-hour zone", 28.61, 77.21, EncodeDateTime(2026, 3, 20), FixedReadingClock(19800, "IST")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const SunMoonDay ut = Compute(c.lat, c.lon, c.day + 0.5);
+        const SunMoonDay local = Compute(c.lat, c.lon, c.day + 0.5, c.clock);
+        EXPECT_EQ(local.HourTime, ut.HourTime) << "the UT day on every clock";
+        const std::pair<std::string, std::string> texts[] = {{ut.SunRiseText, local.SunRiseText},
+                                                              {ut.SunSetText, local.SunSetText},
+                                                              {ut.MoonRiseText, local.MoonRiseText},
+                                                              {ut.MoonSetText, local.MoonSetText}};
+        int converted = 0;
+        for (const auto& [inUt, onClock] : texts) {
+            if (inUt.size() != 8) {  // "-", "No rise", "No set" read alike on every clock
+                EXPECT_EQ(onClock, inUt);
+                continue;
+            }
+            ASSERT_EQ(inUt.substr(5), " UT") << inUt;
+            const TDateTime at = ut.HourTime[0] + Minutes(inUt) / 1440.0 + 30 / 86400.0;
+            EXPECT_EQ(onClock, test::ShiftedHourMinute(inUt, c.clock.OffsetAt(at)) + " " + c.clock.ZoneAt(at)) << inUt;
+            ++converted;
+        }
+        EXPECT_GE(converted, 2) << "the Sun rises and sets on these days";
+    }
+    // Between rise and set the clock went back: the rise is read in CEST, the set in CET.
+    const SunMoonDay changing = Compute(59.91, 10.75, oct25 + 0.5, test::SummerTimeEndsAt(oct25 + 0.5));
+    EXPECT_EQ(changing.SunRiseText.substr(5), " CEST");
+    EXPECT_EQ(changing.SunSetText.substr(5), " CET");
 }
 
 TEST(SunMoonDay, ElevationScale) {

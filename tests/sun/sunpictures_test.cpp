@@ -10,10 +10,12 @@
 #include <cmath>
 
 #include "astro/bodies.h"
+#include "common/appformat.h"
 #include "common/datetime.h"
 #include "sun/sunday.h"
 #include "sun/sunpictures.h"
 #include "sun/sunview.h"
+#include "support/clocks.h"
 #include "support/testdirs.h"
 
 using namespace velmora;
@@ -166,6 +168,69 @@ TEST(SunPictures, PlotDrawnAtItsSizeWithALegendAndNoSidewaysText) {
         EXPECT_GE(grown, std::max(8.0, titleRows * s - 2)) << where;
         img.save(QString::fromStdString((test::OutputDir("sun") / ("plot_" + where + ".png")).string()));
     }
+}
+
+// Every time the plot prints is read on its clock, each instant at its own
+// offset: the hour labels, the -10 degree line and the table's time; the
+// caption names the clock. The UT clock keeps the UT texts.
+TEST(SunPictures, TimeTextsReadTheChosenClock) {
+    const TDateTime oct25 = EncodeDateTime(2026, 10, 25);
+    struct Case {
+        const char* name;
+        TDateTime t;
+        double lat, lon;
+        ReadingClock clock;
+        const char* caption;
+    };
+    const Case cases[] = {
+        {"UT", EncodeDateTime(2026, 12, 14, 15, 10), 59.91, 10.75, {}, "Universal time (UT)"},
+        {"CET in winter", EncodeDateTime(2026, 12, 14, 15, 10), 59.91, 10.75, FixedReadingClock(3600, "CET"),
+         "Local time (CET)"},
+        {"CEST in summer", EncodeDateTime(2026, 5, 1, 21, 0), 59.91, 10.75, FixedReadingClock(7200, "CEST"),
+         "Local time (CEST)"},
+        {"summer time ends during the day", oct25 + 17.0 / 24, 59.91, 10.75, test::SummerTimeEndsAt(oct25 + 1.0 / 24),
+         "Local time (CEST/CET)"},
+        {"a half-hour zone", EncodeDateTime(2026, 3, 20, 4, 0), 28.61, 77.21, FixedReadingClock(19800, "IST"),
+         "Local time (IST)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Fixture f = Compute(c.lat, c.lon, c.t);
+        const SunPlotTimeTexts ut = SunPlotTimes(f.day, {});
+        const SunPlotTimeTexts on = SunPlotTimes(f.day, c.clock);
+        EXPECT_EQ(on.AxisCaption.toStdString(), c.caption);
+        for (int k = 0; k < 5; ++k) {
+            const TDateTime at = f.day.HourTime[static_cast<std::size_t>(6 * k)];
+            EXPECT_EQ(ut.HourLabels[k].toStdString(), AppFormat::Time(at).substr(0, 5)) << "hour " << 6 * k;
+            EXPECT_EQ(on.HourLabels[k].toStdString(), test::ShiftedHourMinute(ut.HourLabels[k].toStdString(), c.clock.OffsetAt(at)))
+                << "hour " << 6 * k;
+        }
+        // The table's time of the selected hour.
+        const TDateTime sel = f.day.HourTime[static_cast<std::size_t>(f.day.SelectedHour)];
+        EXPECT_EQ(ut.TimeRow.toStdString(), AppFormat::Time(sel) + " UT");
+        EXPECT_EQ(on.TimeRow.toStdString(),
+                  test::ShiftedHourMinute(AppFormat::Time(sel), c.clock.OffsetAt(sel)) + AppFormat::Time(sel).substr(5) + " " +
+                      c.clock.ZoneAt(sel));
+        // The -10 degree crossings: T1 and T2 each on its own offset.
+        ASSERT_TRUE(f.day.DarkKnown);
+        std::string expected = "Sun at -10° at";
+        for (const auto& [name, timeOfDay] : {std::pair{"T1", f.day.DarkEnd}, std::pair{"T2", f.day.DarkStart}}) {
+            const TDateTime at = f.day.HourTime[0] + static_cast<TDateTime>(timeOfDay);
+            const std::string hhmm = AppFormat::Time(at).substr(0, 5);
+            EXPECT_NE(ut.DarkLine.toStdString().find(std::string(name) + " " + hhmm + " UT"), std::string::npos)
+                << ut.DarkLine.toStdString();
+            expected += std::string(name == std::string("T1") ? " " : ", ") + name + " " +
+                        test::ShiftedHourMinute(hhmm, c.clock.OffsetAt(at)) + " " + c.clock.ZoneAt(at);
+        }
+        EXPECT_EQ(on.DarkLine.toStdString(), expected);
+    }
+    // The plot draws these texts: another clock, another picture.
+    const Fixture f = Compute(59.91, 10.75, EncodeDateTime(2026, 12, 14, 15, 10));
+    SunPlotInput in;
+    in.Eph = f.eph;
+    const QImage inUt = MakeSunMoonElevationplot(f.day, in);
+    in.Clock = FixedReadingClock(3600, "CET");
+    EXPECT_NE(MakeSunMoonElevationplot(f.day, in), inUt);
 }
 
 TEST(SunPictures, DayColourPicture) {
