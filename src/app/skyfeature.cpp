@@ -165,8 +165,9 @@ void SkyFeature::MakeOvalIcon() {
     const QString chance = known ? "chance " + QString::fromStdString(r.ChanceText) : QString("no forecast yet");
     const QString coverage = known ? QString::fromStdString(r.CoverageText) + "\nof sky" : QString("Kp\nunknown");
     tabs_.globe->ovalIcon()->setIcon(r.Image, coverage, chance);
-    tabs_.sky->skyView()->setAuroraChanceText(known ? "chance\n" + QString::fromStdString(r.ChanceText)
-                                                    : QString("no forecast\nyet"));
+    // The sky's narrow button column has room for a dash, not for words.
+    if (known) tabs_.sky->skyView()->setAuroraChanceText("chance\n" + QString::fromStdString(r.ChanceText));
+    else tabs_.sky->skyView()->setAuroraChanceText("chance\n\u2013", "No Kp forecast yet: no chance is given");
 }
 
 void SkyFeature::MakeOvalSkyImage() {

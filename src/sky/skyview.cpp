@@ -214,7 +214,10 @@ void SkyView::setDaylightDome(const QImage& dome) {
     update();
 }
 
-void SkyView::setAuroraChanceText(const QString& text) { chance_->setText(text); }
+void SkyView::setAuroraChanceText(const QString& text, const QString& toolTip) {
+    chance_->setText(text);
+    chance_->setToolTip(toolTip);
+}
 
 QString SkyView::rotationText() const {
     return QStringLiteral(" ") + QString::number(std::lround(compassRotation_) % 360) + QStringLiteral("°");

@@ -51,7 +51,7 @@ public:
     double overlayOpacity() const { return overlayOpacity_; }
     double shownOverlayOpacity() const { return shownOverlayOpacity_; }
     // The chance text of the sky menu (Text8).
-    void setAuroraChanceText(const QString& text);
+    void setAuroraChanceText(const QString& text, const QString& toolTip = QStringLiteral("Chance of seeing aurora"));
     void setFigureLinesTag(int tag);  // 0: lines drawn
     int figureLinesTag() const { return figureLinesTag_; }
 

@@ -186,6 +186,7 @@ TEST_F(AnswerWindowTest, NothingBuiltInIsShownAsCurrent) {
     HeavyTick(w);
     EXPECT_EQ(Text(w, "Text7"), "no forecast yet");
     EXPECT_EQ(Text(w, "Text9"), "Kp\nunknown");
+    EXPECT_EQ(Text(w, "Text8"), QString::fromUtf8("chance\n\u2013"));
     // The forecast tab waits for a forecast and says so.
     EXPECT_FALSE(w.Tabs()->isTabEnabled(kTabForecast));
     EXPECT_EQ(w.Tabs()->tabToolTip(kTabForecast), "Opens when the first Kp forecast has arrived");
@@ -311,7 +312,9 @@ TEST_F(AnswerWindowTest, SunTabAndNightStripReadLocalTimeUntilUTIsChosen) {
     EXPECT_EQ(texts.TimeRow, "06:00:00 CET");
     EXPECT_EQ(texts.HourLabels[1], "07:00");  // under 06 UT
     for (const std::string& rs : {view->Day().SunRiseText, view->Day().MoonRiseText, view->Day().MoonSetText})
-        if (rs.size() > 5 && rs[2] == ':') EXPECT_EQ(rs.substr(5), " CET") << rs;
+        if (rs.size() > 5 && rs[2] == ':') {
+            EXPECT_EQ(rs.substr(5), " CET") << rs;
+        }
     const QImage localPlot = view->PlotImage();
 
     // The strip: the lower line named CET, the hours' tooltips local.
