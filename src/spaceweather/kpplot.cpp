@@ -115,6 +115,13 @@ std::string WeekdayAbbrev(TDateTime t) {
     return names[((days % 7) + 7) % 7];
 }
 
+std::string KpPlotNowSlotLabel(const KpPlotInput& in) {
+    const bool ut = in.ZoneLabel == "UT" || in.ZoneLabel.empty();
+    if (ut || in.NowSlot < 0 || in.NowSlot >= kSlotCount) return in.SlotLabel;
+    const DateTimeParts p = DecodeDateTime(in.Forecast.KpTimes[in.NowSlot] + in.LocalOffsetSeconds / 86400.0);
+    return TwoDigits(p.hour) + " " + in.ZoneLabel;
+}
+
 KpPlotInput KpPlotInputFrom(const KpState& s, TDateTime now) {
     KpPlotInput in;
     in.Forecast = s.Forecast;
@@ -276,7 +283,7 @@ QImage Make3DayKpPlot(const KpPlotInput& in) {
         struct Row { const char* label; std::string value; };
         const Row rows[] = {
             {"Hemispherical Power", std::to_string(RoundHalfEven(HemisphericalPower(F.KpValues[c]))) + " GW"},
-            {"Time issued", in.SlotLabel},
+            {"Time issued", KpPlotNowSlotLabel(in)},
             {"Kp Now", in.HasKpEstimate ? AppFormat::Fixed(in.KpEstimate, 2) + " est."
                                         : std::to_string(RoundHalfEven(in.KpNow))},
             {"+3 hours", std::to_string(RoundHalfEven(in.KpPlus3))},

@@ -93,6 +93,11 @@ QImage Make3DayKpPlot(const KpPlotInput& in);
 // Three-letter weekday of an instant ("Mon").
 std::string WeekdayAbbrev(TDateTime t);
 
+// The start of the slot of now as the figures' table shows it: the stored
+// label ("15 UT") on the UT clock, else that hour on the plot's clock
+// ("16 CET").
+std::string KpPlotNowSlotLabel(const KpPlotInput& in);
+
 // The axis title: "Universal time (UT)" or "Local time (CET)".
 std::string KpPlotTimeAxisTitle(const KpPlotInput& in);
 

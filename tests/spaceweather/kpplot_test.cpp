@@ -276,6 +276,29 @@ TEST(KpPlot, TheTimeAxisInLocalTime) {
     local.save(QString::fromStdString((test::OutputDir("pictures") / "kp-plot-cet.png").string()));
 }
 
+TEST(KpPlot, TheSlotOfNowOnThePlotsClock) {
+    KpPlotInput in;
+    for (int i = 0; i < kSlotCount; ++i) in.Forecast.KpTimes[i] = EncodeDateTime(2026, 12, 14, 0, 0, 0) + i * 0.125;
+    in.SlotLabel = "15 UT";
+    const struct {
+        int nowSlot, offset;
+        const char* zone;
+        const char* want;
+    } cases[] = {
+        {5, 0, "UT", "15 UT"},     // the stored label on the UT clock
+        {5, 3600, "CET", "16 CET"},
+        {7, 3600, "CET", "22 CET"},
+        {5, 19800, "IST", "20 IST"},  // half an hour past the hour: the hour
+        {-1, 3600, "CET", "15 UT"},   // no slot of now: the stored label
+    };
+    for (const auto& c : cases) {
+        in.NowSlot = c.nowSlot;
+        in.LocalOffsetSeconds = c.offset;
+        in.ZoneLabel = c.zone;
+        EXPECT_EQ(KpPlotNowSlotLabel(in), c.want) << c.nowSlot << " " << c.zone;
+    }
+}
+
 TEST(KpGauge, PointerToKp) {
     struct Case { double x, y; bool hit; double kp; };
     const Case cases[] = {
