@@ -10,11 +10,11 @@ namespace velmora {
 AlertBanner::AlertBanner(QWidget* parent) : QWidget(parent) {
     setObjectName("Rectangle3");
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    resize(32, 416);
+    resize(416, 32);
     hide();
-    slideIn_ = new QPropertyAnimation(this, "textX", this);
+    slideIn_ = new QPropertyAnimation(this, "textY", this);
     slideIn_->setDuration(500);
-    scroll_ = new QPropertyAnimation(this, "textY", this);
+    scroll_ = new QPropertyAnimation(this, "textX", this);
     scroll_->setDuration(20000);
     group_ = new QSequentialAnimationGroup(this);
     group_->addAnimation(slideIn_);
@@ -43,16 +43,15 @@ void AlertBanner::Show(const QString& text) {
     const QFontMetricsF fm(f);
     const double textHeight = fm.height();
     const double textWidth = fm.horizontalAdvance(text_);
-    // The strip is resized with the window, not scaled: its own height is
-    // where the text begins.
-    const double h = height();
-    // The rotated text's top-left corner: x across the strip, y along it.
+    // The strip is laid out with the window, not scaled: the text drops in
+    // at its left end, then runs out to the left until its end has passed.
+    constexpr double kLeft = 8;
     slideIn_->setStartValue(-textHeight);
-    slideIn_->setEndValue((width() - textHeight) / 2 - 2);
-    scroll_->setStartValue(h);
-    scroll_->setEndValue(h + textWidth);
-    textY_ = h;
-    textX_ = -textHeight;
+    slideIn_->setEndValue((height() - textHeight) / 2);
+    scroll_->setStartValue(kLeft);
+    scroll_->setEndValue(-textWidth);
+    textX_ = kLeft;
+    textY_ = -textHeight;
     show();
     raise();
     group_->start();
@@ -76,11 +75,8 @@ void AlertBanner::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::TextAntialiasing);
     p.setPen(Qt::white);
     p.setFont(font());
-    // Rotated by -90 degrees about its top-left corner: reads bottom to top.
-    p.translate(textX_, textY_);
-    p.rotate(-90);
     const QFontMetricsF fm(font());
-    p.drawText(QPointF(0, fm.ascent()), text_);
+    p.drawText(QPointF(textX_, textY_ + fm.ascent()), text_);
 }
 
 }  // namespace velmora

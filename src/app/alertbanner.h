@@ -1,6 +1,7 @@
 #pragma once
-// The alert banner: a narrow strip along the left edge of the globe whose
-// text, read bottom to top, slides in and then scrolls down out of it.
+// The alert banner: a strip across the globe above the time bar whose text,
+// upright and read left to right, drops in, stands still for a moment and
+// then scrolls out to the left.
 
 #include <QWidget>
 
@@ -16,8 +17,8 @@ class AlertBanner : public QWidget {
 public:
     explicit AlertBanner(QWidget* parent = nullptr);
 
-    // Starts the slide-in and the scroll with this text, from the bottom
-    // of the strip as it is laid out now.
+    // Starts the slide-in and the scroll with this text, in the strip as it
+    // is laid out now.
     void Show(const QString& text);
     bool Running() const;
     bool SlidingIn() const;

@@ -91,12 +91,8 @@ void GlobeTab::collectOverlays(std::vector<ViewOverlay>& out) {
                    {}});
     snapshot_->adjustSize();
     out.push_back({snapshot_, {{Anchor::BottomLeft, false, FixedOverlaySize(snapshot_->size())}}, {}});
-    // The alert strip along the left edge, shorter where the edge is busy.
-    const int full = static_cast<int>(416 * factors().fontY);
-    std::vector<OverlayVariant> strip;
-    for (double part : {1.0, 0.6, 0.35})
-        strip.push_back({Anchor::Left, false, FixedOverlaySize(QSize(32, static_cast<int>(full * part)))});
-    out.push_back({banner_, strip, {}});
+    // The alert strip across the view above the time bar.
+    out.push_back({banner_, {{Anchor::Bottom, true, FixedOverlaySize(QSize(0, 32))}}, {}});
     GlobeView* gv = globeView_;
     if (gv->parent() == this) {
         // The globe's own button column, or a row where the edge is busy.

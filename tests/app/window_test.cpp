@@ -307,7 +307,17 @@ TEST_F(WindowTest, AlertBannerAndReplay) {
     EXPECT_FALSE(button->isVisible());
     Pump(700);  // the slide-in is over; the text stands inside the strip
     EXPECT_GT(banner->textX(), -5.0);
+    // Upright across the view, not along an edge: a wide, low strip whose
+    // text begins near its left end.
+    EXPECT_GT(banner->width(), 4 * banner->height());
+    EXPECT_GE(banner->textY(), 0.0);
+    EXPECT_LE(banner->textY() + banner->fontMetrics().height(), banner->height() + 1);
     QImage strip = banner->grab().toImage();
+    int textLeft = strip.width();
+    for (int y = 0; y < strip.height(); ++y)
+        for (int x = 0; x < strip.width(); ++x)
+            if (qGray(strip.pixel(x, y)) > 200) textLeft = std::min(textLeft, x);
+    EXPECT_LT(textLeft, 60) << "the alert text starts at its left end";
     strip.save(QString::fromStdString((test::OutputDir("screenshots") / "alert-banner.png").string()));
     // Within five minutes the banner replays without asking the server.
     const int hits = server.hits("/Quicklooks/Orbelin/Message.txt");
