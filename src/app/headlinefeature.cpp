@@ -134,6 +134,10 @@ void HeadlineFeature::Refresh() {
     }
     tabs_.forecast->headline()->setText(headline_);
     tabs_.forecast->headline()->setToolTip(clouds);
+    QLabel* detail = tabs_.forecast->headlineDetail();
+    detail->setText(detail_);
+    detail->setStyleSheet("color: " + detailColor + ";");
+    detail->setVisible(!detail_.isEmpty());
 }
 
 void HeadlineFeature::ShowNotice() {

@@ -268,6 +268,14 @@ ForecastTab::ForecastTab(QWidget* parent) : QWidget(parent) {
     web_->setToolTip("Open the space-weather forecasting service's web site");
     bar->addWidget(web_);
     l->addLayout(bar);
+    // What stands behind the headline: the forecast's issue and fetch
+    // times, the nowcast, a failed download.
+    detail_ = new QLabel;
+    detail_->setObjectName("ForecastHeadlineDetail");
+    detail_->setWordWrap(true);
+    detail_->setStyleSheet("color: white;");
+    detail_->hide();
+    l->addWidget(detail_);
     plot_ = new PictureView("Image58");
     plot_->setCursor(Qt::PointingHandCursor);
     plot_->setToolTip("Click a bar to show that time everywhere");

@@ -158,6 +158,7 @@ public:
     QToolButton* webButton() const { return web_; }
     // The answer for the station across the top ("ForecastHeadline").
     QLabel* headline() const { return headline_; }
+    QLabel* headlineDetail() const { return detail_; }
     // The hour-by-hour chance at the station ("ImageTonight").
     PictureView* tonightStrip() const { return tonight_; }
     static constexpr int kTonightStripMinHeight = 224;  // three rows and the legend, unscaled
@@ -170,6 +171,7 @@ public:
 private:
     QHBoxLayout* row_;
     QLabel* headline_;
+    QLabel* detail_;
     PictureView* plot_;
     PictureView* tonight_;
     QToolButton* web_;

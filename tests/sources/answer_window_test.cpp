@@ -426,6 +426,8 @@ TEST_F(AnswerWindowTest, TheForecastsAgeAndAFailedDownloadUnderTheHeadline) {
     EXPECT_TRUE(text.contains("last download failed: NOAA answered with an error (HTTP 500)")) << text.toStdString();
     EXPECT_FALSE(text.contains("Internal Server Error")) << text.toStdString();
     EXPECT_GT(redPixels(), 20);
+    // The forecast tab says the same under its headline.
+    EXPECT_EQ(Text(w, "ForecastHeadlineDetail"), text);
 }
 
 // Nothing pressed: the forecast the clock fetches on its own brings the
