@@ -365,21 +365,28 @@ TEST_F(FaultsTest, SunPlotRingStays) {
 }
 
 // The alert text begins at the bottom of the strip at any window size.
-TEST(AlertStrip, TextStartsAtTheBottomOfAResizedStrip) {
-    for (const double sy : {1.0, 1.5}) {
-        SCOPED_TRACE(sy);
+// The text stands at the left end of the strip and in its middle at
+// whatever size the layout gave it, not at the size it was made with.
+TEST(AlertStrip, TextStartsAtTheLeftOfAResizedStrip) {
+    for (const QSize size : {QSize(416, 32), QSize(1200, 48)}) {
+        SCOPED_TRACE(size.width());
         AlertBanner banner;
-        banner.setGeometry(0, 0, 32, int(416 * sy));
+        banner.setGeometry(QRect(QPoint(0, 0), size));
         banner.Show("G1 storm watch tonight");
-        EXPECT_DOUBLE_EQ(banner.textY(), banner.height());
+        EXPECT_LT(banner.textY(), 0);  // drops in from above
         Pump(800);  // slid in
         const QImage img = banner.grab().toImage();
-        int lowest = -1;
+        int left = img.width(), top = img.height(), bottom = -1;
         for (int y = 0; y < img.height(); ++y)
             for (int x = 0; x < img.width(); ++x)
-                if (qRed(img.pixel(x, y)) > 200 && qGreen(img.pixel(x, y)) > 200 && qBlue(img.pixel(x, y)) > 200)
-                    lowest = y;
-        EXPECT_GT(lowest, img.height() - 12) << "text ends at " << lowest << " of " << img.height();
+                if (qRed(img.pixel(x, y)) > 200 && qGreen(img.pixel(x, y)) > 200 && qBlue(img.pixel(x, y)) > 200) {
+                    left = std::min(left, x);
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+        ASSERT_GE(bottom, 0) << "no text drawn";
+        EXPECT_LT(left, 16) << "text starts at " << left;
+        EXPECT_NEAR((top + bottom) / 2.0, img.height() / 2.0, 5) << top << ".." << bottom << " of " << img.height();
     }
 }
 

@@ -611,21 +611,42 @@ TEST_F(WindowTest, InfoButtonOpensEachAddressOnceAndOnlyWebPages) {
 
 #include <QFileInfo>
 
-TEST_F(WindowTest, SnapshotCycleOnePass) {
-    test::HttpServer server;
+namespace {
+
+// The data server with a forecast around noon of today and a station file;
+// the clock `at` moves 15 s per tick from a multiple of 15 s.
+void ServeSnapshotDay(test::HttpServer& server, const QString& folder, TDateTime& at, const char* stations) {
     server.serveIndex();
-    // A clock that moves 15 s per tick, starting on a multiple of 15 s.
-    TDateTime clock = DateOf(NowUT()) + 12.0 / 24;
-    const TDateTime start = DateOf(clock) + std::floor((clock - DateOf(clock)) * 8) / 8 - 0.125;
+    at = DateOf(NowUT()) + 12.0 / 24;
+    const TDateTime start = DateOf(at) + std::floor((at - DateOf(at)) * 8) / 8 - 0.125;
     server.setBody("/Quicklooks/Orbelin/Kp3DsDecimal.txt",
                    QByteArray::fromStdString(test::ServerForecastText(start, test::SampleKp())));
-    WriteHosts(dataDir.path(), server.baseUrl());
-    // Three stations; the last one's name must not escape the folder.
-    QFile st(dataDir.path() + "/VLMRLOCA.txt");
+    WriteHosts(folder, server.baseUrl());
+    QFile st(folder + "/VLMRLOCA.txt");
     ASSERT_TRUE(st.open(QIODevice::WriteOnly));
-    st.write("My Location\n71.0 \n24.0 \n0.0 \n-6.0 \nMagnetic NP\n80.7 \n-72.7 \n0.0 \n-10.0 \n"
-             "../../evil\n69.6 \n18.9 \n0.0 \n-6.0 \n");
-    st.close();
+    st.write(stations);
+}
+
+// Shown, stepped by hand from here on, with the forecast downloaded.
+void StartWithForecast(MainWindow& w) {
+    w.show();
+    Pump(100);
+    w.Timer().stop();
+    Ticks(w, 1);
+    w.findChild<QToolButton*>("GetKpButton")->click();
+    test::PumpUntil([&] { return w.Kp().ForecastValid; }, 5000);
+    ASSERT_TRUE(w.Kp().ForecastValid);
+}
+
+}  // namespace
+
+TEST_F(WindowTest, SnapshotCycleOnePass) {
+    test::HttpServer server;
+    TDateTime clock = 0;
+    // Three stations; the last one's name must not escape the folder.
+    ServeSnapshotDay(server, dataDir.path(), clock,
+                     "My Location\n71.0 \n24.0 \n0.0 \n-6.0 \nMagnetic NP\n80.7 \n-72.7 \n0.0 \n-10.0 \n"
+                     "../../evil\n69.6 \n18.9 \n0.0 \n-6.0 \n");
     QDir().mkpath(dataDir.path() + "/Snapshots");
     const QString marker = dataDir.path() + "/Snapshots/transfer-ran.txt";
     QFile script(dataDir.path() + "/Snapshots/Transfer.sh");
@@ -635,15 +656,7 @@ TEST_F(WindowTest, SnapshotCycleOnePass) {
     script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
     MainWindow w([&] { return clock; });
-    w.show();
-    Pump(100);
-    w.Timer().stop();
-    Ticks(w, 1);
-    w.findChild<QToolButton*>("GetKpButton")->click();
-    QElapsedTimer t;
-    t.start();
-    while (!w.Kp().ForecastValid && t.elapsed() < 5000) Pump(20);
-    ASSERT_TRUE(w.Kp().ForecastValid);
+    StartWithForecast(w);
     const std::string stationBefore = w.Station().StationName;
     const int tabBefore = w.Tabs()->currentIndex();
     w.Image24DblClick();
@@ -665,8 +678,7 @@ TEST_F(WindowTest, SnapshotCycleOnePass) {
     }
     EXPECT_TRUE(QFile::exists(dir + "NOAAfcst.jpg"));
     EXPECT_FALSE(QFile::exists(dataDir.path() + "/evil.jpg"));
-    t.restart();
-    while (!QFile::exists(marker) && t.elapsed() < 3000) Pump(50);
+    test::PumpUntil([&] { return QFile::exists(marker); }, 3000);
     QFile m(marker);
     ASSERT_TRUE(m.open(QIODevice::ReadOnly));
     EXPECT_EQ(m.readAll(), "ran\n");  // once per pass
@@ -683,30 +695,14 @@ TEST_F(WindowTest, SnapshotCycleOnePass) {
 
 TEST_F(WindowTest, ClosingDuringTheSnapshotCycleKeepsTheUsersStation) {
     test::HttpServer server;
-    server.serveIndex();
-    // A clock that moves 15 s per tick, starting on a multiple of 15 s.
-    TDateTime clock = DateOf(NowUT()) + 12.0 / 24;
-    const TDateTime start = DateOf(clock) + std::floor((clock - DateOf(clock)) * 8) / 8 - 0.125;
-    server.setBody("/Quicklooks/Orbelin/Kp3DsDecimal.txt",
-                   QByteArray::fromStdString(test::ServerForecastText(start, test::SampleKp())));
-    WriteHosts(dataDir.path(), server.baseUrl());
-    QFile st(dataDir.path() + "/VLMRLOCA.txt");
-    ASSERT_TRUE(st.open(QIODevice::WriteOnly));
-    st.write("My Location\n71.0 \n24.0 \n0.0 \n-6.0 \nMagnetic NP\n80.7 \n-72.7 \n0.0 \n-10.0 \n"
-             "Tromso\n69.6 \n18.9 \n0.0 \n-6.0 \n");
-    st.close();
+    TDateTime clock = 0;
+    ServeSnapshotDay(server, dataDir.path(), clock,
+                     "My Location\n71.0 \n24.0 \n0.0 \n-6.0 \nMagnetic NP\n80.7 \n-72.7 \n0.0 \n-10.0 \n"
+                     "Tromso\n69.6 \n18.9 \n0.0 \n-6.0 \n");
     std::string stationBefore;
     {
         MainWindow w([&] { return clock; });
-        w.show();
-        Pump(100);
-        w.Timer().stop();
-        Ticks(w, 1);
-        w.findChild<QToolButton*>("GetKpButton")->click();
-        QElapsedTimer t;
-        t.start();
-        while (!w.Kp().ForecastValid && t.elapsed() < 5000) Pump(20);
-        ASSERT_TRUE(w.Kp().ForecastValid);
+        StartWithForecast(w);
         stationBefore = w.Station().StationName;
         w.Tabs()->setCurrentIndex(kTabSky);
         Pump(50);

@@ -313,12 +313,19 @@ TEST(EndToEnd, OnlineRoad) {
     Pump(800);  // the slide-in is over
     const QImage bannerShot = run.screenshot();
     SaveShot(bannerShot, "online-alert-banner");
-    // The strip along the left edge is tinted blue (FF4CB2F9 at 0.4); it
-    // starts below the headline, the date and station texts and the oval icon.
-    const QRect strip(8, 350, 24, 170);
-    const double blueBefore = MeanChannel(globe, strip, qBlue), blueAfter = MeanChannel(bannerShot, strip, qBlue);
-    EXPECT_GT(blueAfter - blueBefore, 25) << blueBefore << " -> " << blueAfter;
-    EXPECT_GT(MeanChannel(bannerShot, strip, qBlue), MeanChannel(bannerShot, strip, qRed) + 20);
+    // The strip across the lower part of the globe is tinted blue (FF4CB2F9
+    // at 0.4): rows whose blue rose over most of the width, together at
+    // least 20 rows high.
+    int tinted = 0, tintedTop = -1;
+    for (int y = bannerShot.height() / 2; y < bannerShot.height(); ++y) {
+        const QRect row(bannerShot.width() / 8, y, bannerShot.width() * 3 / 4, 1);
+        const double rise = MeanChannel(bannerShot, row, qBlue) - MeanChannel(globe, row, qBlue);
+        if (rise > 25 && MeanChannel(bannerShot, row, qBlue) > MeanChannel(bannerShot, row, qRed) + 20) {
+            if (tintedTop < 0) tintedTop = y;
+            ++tinted;
+        }
+    }
+    EXPECT_GE(tinted, 20) << "tinted rows from " << tintedTop;
 
     // The forecast: downloaded on the sixth tick, saved, and Kp follows it.
     ASSERT_TRUE(run.waitFor("tick", "6 forecast", kTickWaitMs));
