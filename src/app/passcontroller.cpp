@@ -182,6 +182,13 @@ void PassController::Fill() {
     }
 }
 
+QString PassController::NextPassText() const {
+    if (norad_ == 0) return {};
+    // The list stands visible first: its first row is the next visible pass.
+    if (!passes_.empty() && passes_.front().Visible) return "Next visible pass: " + PassRowText(passes_.front(), clock_);
+    return passes_.empty() ? "No pass in the next ten days" : "No visible pass in the next ten days";
+}
+
 void PassController::OnTick() {
     const TDateTime now = now_();
     // The list is in visible-first order: any pass over asks for a new one.

@@ -78,6 +78,9 @@ public:
 
     const std::vector<sat::SatellitePass>& Passes() const { return passes_; }
     int NoradOfList() const { return norad_; }
+    // One line for the satellite's hint: "Next visible pass: <row>", or
+    // that none is visible in the next ten days; empty before a list.
+    QString NextPassText() const;
     int ResultsApplied() const { return applied_; }
     bool Busy() const { return running_ > 0; }
 

@@ -104,8 +104,16 @@ void SatelliteFeature::Attach() {
     connect(gv, &GlobeView::satelliteClicked, this, [this, gv](int index, QPointF pos) {
         const QString hint = panel_->SatelliteMouseDown(index, core_.ClockTime());
         if (hint.isEmpty()) return;
-        gv->ShowHint(hint, pos);
+        hint_ = Hint{hint, QString(), pos, index};
+        ShowSatelliteHint(false);
         UpdateTrackLines();
+    });
+    // The hint says when the satellite next passes visibly; the list for a
+    // newly picked one comes a moment later and fills it in.
+    connect(&panel_->Passes(), &PassController::listChanged, this, [this, gv] {
+        // Only while the hint on show is still this satellite's.
+        if (gv->HintVisible() && gv->HintText() == hint_.shown && hint_.index == panel_->Catalogue().SelectedSatellite)
+            ShowSatelliteHint(true);
     });
     gv->SetSatelliteNames([this](int index) {
         const sat::Satellites_rec* s = sat::FindSatellite(panel_->Catalogue().SatelliteList, index);
@@ -315,6 +323,19 @@ void SatelliteFeature::AddSkyLayer(SkyViewInput& in) {
     }
     in.Rockets = &skyRockets_;
     in.PassTrack = passTrack_.empty() ? nullptr : &passTrack_;
+}
+
+void SatelliteFeature::ShowSatelliteHint(bool update) {
+    QString text = hint_.text;
+    const PassController& pc = panel_->Passes();
+    const sat::Satellites_rec* s = sat::FindSatellite(panel_->Catalogue().SatelliteList, hint_.index);
+    if (s && pc.NoradOfList() == s->NORADID && !pc.Busy()) {
+        const QString next = pc.NextPassText();
+        if (!next.isEmpty()) text += "\n" + next + "\n(all passes: Passes on the sky tab)";
+    }
+    hint_.shown = text;
+    if (update) tabs_.globe->globeView()->UpdateHint(text, hint_.pos);
+    else tabs_.globe->globeView()->ShowHint(text, hint_.pos);
 }
 
 void SatelliteFeature::ShowPassWindow() {

@@ -57,6 +57,13 @@ public:
     void SetNotifier(class Notifier* n);
 
 private:
+    // The satellite hint on the globe, and its pass line.
+    void ShowSatelliteHint(bool update);
+    struct Hint {
+        QString text, shown;  // the satellite's own lines; what was shown
+        QPointF pos;
+        int index = -1;
+    } hint_;
     void ApplySelection(const SelectionState& s);
     void UpdateTrackLines();
     void PushSatelliteIcons();

@@ -415,6 +415,13 @@ void GlobeView::ShowHint(const QString& text, QPointF pos) {
     hintTicks_ = 0;
 }
 
+void GlobeView::UpdateHint(const QString& text, QPointF pos) {
+    if (!HintVisible()) return;
+    const int ticks = hintTicks_;
+    ShowHint(text, pos);
+    hintTicks_ = ticks;  // the hint keeps its time on screen
+}
+
 void GlobeView::HideHint() {
     if (hint_) hint_->hide();
 }
@@ -425,6 +432,8 @@ void GlobeView::HintTick() {
 }
 
 bool GlobeView::HintVisible() const { return hint_ && !hint_->isHidden(); }
+
+QString GlobeView::HintText() const { return hint_ ? hint_->text() : QString(); }
 
 void GlobeView::AimCamera(double pitch, double yaw) {
     for (QVariantAnimation* a : {animX_, animY_}) a->stop();

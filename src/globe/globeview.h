@@ -130,9 +130,12 @@ public:
     // A short text next to the pointer, hidden again by HintTick after
     // seven ticks (or at once by HideHint).
     void ShowHint(const QString& text, QPointF pos);
+    // A new text for the hint on show, which keeps its time left.
+    void UpdateHint(const QString& text, QPointF pos);
     void HideHint();
     void HintTick();
     bool HintVisible() const;
+    QString HintText() const;
 
     // ---- navigation ----
     // Camera aim for following a moving object: pitch and yaw set at once.

@@ -22,6 +22,7 @@
 #include <optional>
 
 #include "app/mainwindow.h"
+#include "app/passcontroller.h"
 #include "globe/globeview.h"
 #include "sky/skyview.h"
 #include "app/satellitecontroller.h"
@@ -256,7 +257,14 @@ TEST(SatelliteWindow, SpaceStationsOnTheGlobeAndInTheSky) {
     ASSERT_TRUE(gv->HintVisible());
     auto* hint = gv->findChild<QLabel*>("HintText");
     ASSERT_NE(hint, nullptr);
-    EXPECT_TRUE(hint->text().endsWith(" km/s")) << hint->text().toStdString();
+    EXPECT_TRUE(hint->text().contains(" km/s")) << hint->text().toStdString();
+    // The hint says when that satellite passes next, once its list is there.
+    PumpUntil([&] { return hint->text().contains("(all passes: Passes on the sky tab)"); }, 5000);
+    EXPECT_TRUE(hint->text().contains("(all passes: Passes on the sky tab)")) << hint->text().toStdString();
+    EXPECT_TRUE(hint->text().contains("Next visible pass: ") || hint->text().contains("pass in the next ten days"))
+        << hint->text().toStdString();
+    const sat::Satellites_rec& pickedSat = panel.Catalogue().SatelliteList[static_cast<std::size_t>(picked)];
+    EXPECT_EQ(panel.Passes().NoradOfList(), pickedSat.NORADID);
     EXPECT_TRUE(w.InfoLink().endsWith("/satellite/?s=" + QString::number(
                     panel.Catalogue().SatelliteList[static_cast<std::size_t>(picked)].NORADID)))
         << w.InfoLink().toStdString();
