@@ -5,11 +5,15 @@
 #include <QGestureEvent>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QTimer>
 #include <QToolTip>
 #include <QMouseEvent>
 #include <QNativeGestureEvent>
 #include <QOpenGLContext>
 #include <QOpenGLExtraFunctions>
+#include <QOpenGLFramebufferObject>
+#include <QOffscreenSurface>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPanGesture>
 #include <QPinchGesture>
@@ -115,18 +119,38 @@ void GlobeOvalMeshBuilder::BuildProtonOval(const OvalBand& band) {
 
 // ---- view ----------------------------------------------------------------
 
-GlobeView::GlobeView(QWidget* parent) : QOpenGLWidget(parent), builder_(scene_) {
+struct GlobeView::Gl {
+    std::unique_ptr<QOpenGLContext> context;
+    std::unique_ptr<QOffscreenSurface> surface;
+    // Drawn into with multisampling, resolved into the single-sampled one
+    // that is read back.
+    std::unique_ptr<QOpenGLFramebufferObject> target, resolved;
+    int samples = 4;
+    bool failed = false;
+    // Frees the framebuffers once frames stop coming: the kept image is
+    // all a still picture needs.
+    QTimer idle;
+    void Release() {
+        if (!context || !(target || resolved) || !context->makeCurrent(surface.get())) return;
+        target.reset();
+        resolved.reset();
+        context->doneCurrent();
+    }
+};
+
+GlobeView::GlobeView(QWidget* parent) : QWidget(parent), builder_(scene_), gl_(std::make_unique<Gl>()) {
     setObjectName("Viewport3D1");
-    QSurfaceFormat fmt;
-    fmt.setVersion(3, 3);
-    fmt.setProfile(QSurfaceFormat::CoreProfile);
-    fmt.setDepthBufferSize(24);
     // Antialiased lines and mesh edges; VELMORA_GL_SAMPLES=0 turns it off
     // where a software renderer is too slow for it.
     bool set = false;
     const int samples = qEnvironmentVariableIntValue("VELMORA_GL_SAMPLES", &set);
-    fmt.setSamples(set ? std::clamp(samples, 0, 16) : 4);
-    setFormat(fmt);
+    gl_->samples = set ? std::clamp(samples, 0, 16) : 4;
+    // Every pixel is the frame's: nothing to paint beneath it.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_NoSystemBackground);
+    gl_->idle.setSingleShot(true);
+    gl_->idle.setInterval(3000);
+    connect(&gl_->idle, &QTimer::timeout, this, [this] { gl_->Release(); });
     setMouseTracking(true);
     setMinimumSize(64, 64);
     grabGesture(Qt::PinchGesture);
@@ -139,7 +163,7 @@ GlobeView::GlobeView(QWidget* parent) : QOpenGLWidget(parent), builder_(scene_) 
         a->setEasingCurve(QEasingCurve::InOutQuad);
         connect(a, &QVariantAnimation::valueChanged, this, [this, apply](const QVariant& v) {
             apply(v.toDouble());
-            update();
+            RequestFrame();
         });
         return a;
     };
@@ -148,19 +172,19 @@ GlobeView::GlobeView(QWidget* parent) : QOpenGLWidget(parent), builder_(scene_) 
     animZ_ = makeAnim([this](double v) { rig_.Z = v; });
     connect(animZ_, &QVariantAnimation::finished, this, [this] {
         if (auto* b = scene_.find("Ball4")) b->visible = true;
-        update();
+        RequestFrame();
     });
     ball2Anim_ = new QVariantAnimation(this);
     ball2Anim_->setDuration(200);
     connect(ball2Anim_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
         if (auto* b = scene_.find("Ball2")) b->opacity = float(v.toDouble());
-        update();
+        RequestFrame();
     });
     paxtonAnim_ = new QVariantAnimation(this);
     paxtonAnim_->setDuration(500);
     connect(paxtonAnim_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
         if (auto* b = scene_.find("Paxton")) b->opacity = float(v.toDouble());
-        update();
+        RequestFrame();
     });
 
     home_ = new GlobeButton(GlobeButton::Icon::Home, "Image1", this);
@@ -198,13 +222,11 @@ bool GlobeView::OpenGLAvailable() {
 }
 
 GlobeView::~GlobeView() {
-    // The base class destroys the context after this object is gone: the
-    // release below must be the last one.
-    if (context()) disconnect(context(), nullptr, this, nullptr);
-    if (glReady_) {
-        makeCurrent();
-        scene_.release();
-        doneCurrent();
+    if (gl_->context && gl_->context->makeCurrent(gl_->surface.get())) {
+        if (glReady_) scene_.release();
+        gl_->target.reset();
+        gl_->resolved.reset();
+        gl_->context->doneCurrent();
     }
 }
 
@@ -244,13 +266,13 @@ void GlobeView::InstallTextures(const QString& dataFolder, const SkyCatalogue* c
     once("Starmap", kStarMapFile, nullptr);
     once("Aster", kAsterismFile, nullptr);
     InstallBodyTextures(scene_);
-    update();
+    RequestFrame();
 }
 
 void GlobeView::SetStartupDone(bool done) {
     if (done == startupDone_) return;
     startupDone_ = done;
-    update();
+    RequestFrame();
 }
 
 void GlobeView::SetStation(const QString& name, long double latitude, long double longitude,
@@ -259,12 +281,12 @@ void GlobeView::SetStation(const QString& name, long double latitude, long doubl
     stationLat_ = latitude;
     stationLon_ = longitude;
     viewAltitude_ = viewAltitude;
-    update();
+    RequestFrame();
 }
 
 void GlobeView::SetMagneticPoles(const MagneticPoles& poles) {
     poles_ = poles;
-    update();
+    RequestFrame();
 }
 
 void GlobeView::SetSky(const Ephemeris& eph, TDateTime clockTime, long double gst, long double raSun,
@@ -296,7 +318,7 @@ void GlobeView::PlaceSolarSystem(Ephemeris& eph, long double gst, long double ra
     declSun_ = declSun;
     clockTime_ = clockTime;
     ApplySolarSystemPlacement(scene_, p);
-    update();
+    RequestFrame();
 }
 
 void GlobeView::SetPaxtonImage(const QImage& map, bool fade) {
@@ -315,19 +337,19 @@ void GlobeView::SetPaxtonImage(const QImage& map, bool fade) {
         paxtonAnim_->setEndValue(1.0);
         paxtonAnim_->start();
     }
-    update();
+    RequestFrame();
 }
 
 void GlobeView::SetPaxtonVisible(bool visible) {
     scene_.find("Paxton")->visible = visible;
-    update();
+    RequestFrame();
 }
 
 void GlobeView::SetShowStars(bool stars) {
     showStars_ = stars;
     scene_.find("Starmap")->visible = stars;
     scene_.find("Aster")->visible = !stars;
-    update();
+    RequestFrame();
 }
 
 void GlobeView::SetHosts(const QString& encyclopedia, const QString& reverseGeocoding) {
@@ -338,14 +360,14 @@ void GlobeView::SetHosts(const QString& encyclopedia, const QString& reverseGeoc
 void GlobeView::SetSelection(int kind, int body) {
     selectedKind_ = kind;
     selectedBody_ = body;
-    update();
+    RequestFrame();
 }
 
 void GlobeView::SetStarSelection(std::optional<QVector3D> lidar, std::vector<std::vector<QVector3D>> figure) {
     lidar_ = lidar;
     figure_ = std::move(figure);
     if (lidar_) selectedKind_ = 1;
-    update();
+    RequestFrame();
 }
 
 QVector3D GlobeView::EarthFrameToSky(const QVector3D& direction, float radius) {
@@ -440,7 +462,7 @@ void GlobeView::AimCamera(double pitch, double yaw) {
     rig_.RotationX = pitch;
     rig_.RotationY = yaw;
     ApplyRig();
-    update();
+    RequestFrame();
 }
 
 void GlobeView::FlyCamera(double pitch, double yaw, double cameraZ) {
@@ -461,13 +483,13 @@ void GlobeView::StartFlight(double pitch, double yaw, double cameraZ) {
         a->setEndValue(v.second);
         a->start();
     }
-    update();
+    RequestFrame();
 }
 
 void GlobeView::SetObserver(long double latitude, long double longitude) {
     observerLat_ = latitude;
     observerLon_ = longitude;
-    update();
+    RequestFrame();
 }
 
 QVector3D GlobeView::ToEarthLocal(const QVector3D& world) const {
@@ -532,6 +554,33 @@ void GlobeView::MoonOcclusion() {
 
 // ---- GL -----------------------------------------------------------------
 
+bool GlobeView::EnsureGL() {
+    if (gl_->context) return glReady_;
+    if (gl_->failed) return false;
+    QSurfaceFormat fmt;
+    fmt.setVersion(3, 3);
+    fmt.setProfile(QSurfaceFormat::CoreProfile);
+    fmt.setDepthBufferSize(24);
+    auto context = std::make_unique<QOpenGLContext>();
+    context->setFormat(fmt);
+    auto surface = std::make_unique<QOffscreenSurface>();
+    if (!context->create() || !context->isValid()) {
+        gl_->failed = true;
+        return false;
+    }
+    surface->setFormat(context->format());
+    surface->create();
+    if (!surface->isValid() || !context->makeCurrent(surface.get())) {
+        gl_->failed = true;
+        return false;
+    }
+    gl_->context = std::move(context);
+    gl_->surface = std::move(surface);
+    initializeGL();
+    gl_->context->doneCurrent();
+    return glReady_;
+}
+
 void GlobeView::initializeGL() {
     auto* gl = context()->extraFunctions();
     const QSurfaceFormat f = context()->format();
@@ -541,15 +590,99 @@ void GlobeView::initializeGL() {
                   .arg(f.profile() == QSurfaceFormat::CoreProfile ? "core" : "compatibility")
                   .arg(reinterpret_cast<const char*>(gl->glGetString(GL_RENDERER)));
     glReady_ = scene_.initialize(gl);
-    connect(context(), &QOpenGLContext::aboutToBeDestroyed, this, [this] {
-        makeCurrent();
-        scene_.release();
-        glReady_ = false;
-        doneCurrent();
-    });
 }
 
-void GlobeView::resizeGL(int, int) {}
+void GlobeView::makeCurrent() {
+    if (EnsureGL() || gl_->context) gl_->context->makeCurrent(gl_->surface.get());
+}
+
+void GlobeView::doneCurrent() {
+    if (gl_->context) gl_->context->doneCurrent();
+}
+
+QOpenGLContext* GlobeView::context() const { return gl_->context.get(); }
+
+unsigned GlobeView::defaultFramebufferObject() const { return gl_->target ? gl_->target->handle() : 0; }
+
+void GlobeView::RequestFrame() {
+    frameDue_ = true;
+    update();
+}
+
+void GlobeView::DrawFrame() {
+    const qreal dpr = devicePixelRatioF();
+    const QSize px(std::max(1, int(width() * dpr)), std::max(1, int(height() * dpr)));
+    if (!EnsureGL()) return;
+    QOpenGLContext* ctx = gl_->context.get();
+    if (!ctx->makeCurrent(gl_->surface.get())) return;
+    if (!gl_->target || gl_->target->size() != px) {
+        QOpenGLFramebufferObjectFormat ff;
+        ff.setAttachment(QOpenGLFramebufferObject::CombinedDepthStencil);
+        ff.setSamples(gl_->samples);
+        gl_->target.reset();
+        gl_->resolved.reset();
+        gl_->target = std::make_unique<QOpenGLFramebufferObject>(px, ff);
+        if (gl_->samples > 0) gl_->resolved = std::make_unique<QOpenGLFramebufferObject>(px);
+    }
+    auto* gl = ctx->extraFunctions();
+    gl->glBindFramebuffer(GL_FRAMEBUFFER, gl_->target->handle());
+    paintGL();
+    QOpenGLFramebufferObject* read = gl_->target.get();
+    if (gl_->resolved) {
+        QOpenGLFramebufferObject::blitFramebuffer(gl_->resolved.get(), gl_->target.get());
+        read = gl_->resolved.get();
+    }
+    gl->glBindFramebuffer(GL_FRAMEBUFFER, read->handle());
+    // The frame is shown opaque, whatever alpha the blending left.
+    gl->glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);
+    gl->glClearColor(0, 0, 0, 1);
+    gl->glClear(GL_COLOR_BUFFER_BIT);
+    gl->glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    if (frame_.size() != px) frame_ = QImage(px, QImage::Format_RGB32);
+    gl->glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    gl->glReadPixels(0, 0, px.width(), px.height(), GL_BGRA, GL_UNSIGNED_BYTE, frame_.bits());
+    gl->glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    ctx->doneCurrent();
+    gl_->idle.start();
+    // GL rows run bottom up.
+    frame_.mirror(false, true);
+    frame_.setDevicePixelRatio(dpr);
+    frameDue_ = false;
+}
+
+void GlobeView::paintEvent(QPaintEvent* e) {
+    const qreal dpr = devicePixelRatioF();
+    if (frameDue_ || frame_.size() != QSize(std::max(1, int(width() * dpr)), std::max(1, int(height() * dpr))))
+        DrawFrame();
+    QPainter p(this);
+    if (frame_.isNull()) {
+        p.fillRect(e->rect(), Qt::black);
+        return;
+    }
+    // Only the part asked for: a text changing over the globe costs its
+    // own few pixels.
+    const QRect r = e->rect();
+    p.drawImage(r, frame_, QRectF(r.x() * dpr, r.y() * dpr, r.width() * dpr, r.height() * dpr));
+}
+
+void GlobeView::hideEvent(QHideEvent* e) {
+    QWidget::hideEvent(e);
+    // A view that is not shown keeps neither its framebuffers nor its
+    // picture: it draws afresh when shown again.
+    gl_->idle.stop();
+    gl_->Release();
+    frame_ = QImage();
+    frameDue_ = true;
+}
+
+QImage GlobeView::grabFramebuffer() {
+    // Drawn afresh, as the scene stands now (it may have been changed
+    // directly, without a frame asked for).
+    DrawFrame();
+    QImage out = frame_;
+    out.setDevicePixelRatio(1);
+    return out;
+}
 
 scene::Camera GlobeView::CurrentCamera() const { return RigCamera(rig_); }
 
@@ -610,16 +743,12 @@ GlobePictureMarks GlobeView::ClockMarks() const {
 
 void GlobeView::RedrawIfMoved() {
     // A hidden view draws nothing anyway; it draws afresh when shown.
-    if (!marksDrawn_ || !isVisible() || GlobePictureMoved(drawnMarks_, ClockMarks())) update();
+    if (!marksDrawn_ || !isVisible() || GlobePictureMoved(drawnMarks_, ClockMarks())) RequestFrame();
 }
 
 void GlobeView::RenderNow() {
-    makeCurrent();
-    auto* gl = context()->extraFunctions();
-    gl->glBindFramebuffer(GL_FRAMEBUFFER, defaultFramebufferObject());
-    paintGL();
-    gl->glFinish();
-    doneCurrent();
+    DrawFrame();
+    if (isVisible()) update();
 }
 
 std::optional<QPointF> GlobeView::ProjectToPixels(const QVector3D& world) const {
@@ -648,7 +777,7 @@ void GlobeView::ApplyZoom(double delta) {
     if (auto z = ZoomWithinLimits(rig_.Z, delta)) {
         rig_.Z = *z;
         ApplyRig();
-        update();
+        RequestFrame();
     }
 }
 
@@ -700,7 +829,7 @@ void GlobeView::Ball2Click() {
     info_->SetHighlighted(true);
     infoLink_ = reverseHost_ + QString::fromStdString(ReverseGeocodePath(markLat_, markLon_));
     emit infoLinkChanged(infoLink_);
-    update();
+    RequestFrame();
 }
 
 void GlobeView::ClickBody(int index) {
@@ -711,7 +840,7 @@ void GlobeView::ClickBody(int index) {
     emit infoLinkChanged(infoLink_);
     selectedBody_ = index;
     selectedKind_ = 2;
-    update();
+    RequestFrame();
     emit bodyClicked(index);
 }
 
@@ -760,7 +889,7 @@ void GlobeView::ZoomGesture(int distance, bool begin, bool end) {
         hideClickables(false);
     }
     eventInProgress_ = false;
-    update();
+    RequestFrame();
 }
 
 void GlobeView::PanGesture(QPointF location, bool begin, bool end) {
@@ -781,7 +910,7 @@ void GlobeView::PanGesture(QPointF location, bool begin, bool end) {
     fdown_ = location;
     if (end) gestureActive_ = false;
     eventInProgress_ = false;
-    update();
+    RequestFrame();
 }
 
 void GlobeView::mousePressEvent(QMouseEvent* e) {
@@ -792,7 +921,7 @@ void GlobeView::mousePressEvent(QMouseEvent* e) {
     if (const std::optional<int> sat = SatelliteAt(pos)) {
         vMouseDown_ = false;  // a click on an icon is neither a drag nor a star pick
         selectedKind_ = 3;    // the star beam goes
-        update();
+        RequestFrame();
         emit satelliteClicked(*sat, pos);
         return;
     }
@@ -817,7 +946,7 @@ void GlobeView::mouseMoveEvent(QMouseEvent* e) {
         observerLon_ = g.Longitude;
         ApplyRig();
         ShowViewLocation();
-        update();
+        RequestFrame();
         return;
     }
     if (e->buttons() == Qt::NoButton) {
@@ -895,11 +1024,12 @@ bool GlobeView::event(QEvent* e) {
         }
         return true;
     }
-    return QOpenGLWidget::event(e);
+    return QWidget::event(e);
 }
 
 void GlobeView::resizeEvent(QResizeEvent* e) {
-    QOpenGLWidget::resizeEvent(e);
+    QWidget::resizeEvent(e);
+    frameDue_ = true;
     LayoutButtons();
 }
 

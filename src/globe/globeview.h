@@ -20,8 +20,9 @@
 // (Text2 and the sky title), the status line (Text1), the info link, the
 // star pick at a click point and the oval-icon redraw.
 
-#include <QOpenGLWidget>
+#include <QImage>
 #include <QPointer>
+#include <QWidget>
 
 #include <functional>
 #include <map>
@@ -36,6 +37,7 @@
 #include "ovals/ovals.h"
 
 class QLabel;
+class QOpenGLContext;
 class QVariantAnimation;
 
 namespace velmora {
@@ -68,7 +70,12 @@ private:
     scene::Scene& scene_;
 };
 
-class GlobeView : public QOpenGLWidget {
+// The view draws its frames off screen (a multisampled framebuffer of its
+// own context, read back into an image) and paints them as a plain widget.
+// The window then composes no GL texture: a clock text changing over the
+// globe repaints that text's few pixels, not the whole window through the
+// GL renderer, and the globe is drawn only when its picture changed.
+class GlobeView : public QWidget {
     Q_OBJECT
 public:
     explicit GlobeView(QWidget* parent = nullptr);
@@ -182,8 +189,17 @@ public:
     scene::SceneNode* PickAt(QPointF pos);
     // Pixel position of a body's sphere in the widget, if in front of the camera.
     std::optional<QPointF> BodyPixel(int index) const;
-    // Draws one frame now and waits for the GPU (timing).
+    // Draws one frame now, reads it back and waits for the GPU (timing).
     void RenderNow();
+    // The view's off-screen GL: its context made current on its surface,
+    // and the multisampled framebuffer the frames are drawn into (0 before
+    // the first frame or while the view is hidden).
+    void makeCurrent();
+    void doneCurrent();
+    QOpenGLContext* context() const;
+    unsigned defaultFramebufferObject() const;
+    // A frame drawn now, as the scene stands.
+    QImage grabFramebuffer();
     // What the clock moves in the picture, as the view would draw it now
     // and as it last drew it; the per-tick setters ask for a frame only
     // when the two differ visibly (GlobePictureMoved).
@@ -211,9 +227,8 @@ signals:
     void userNavigated();
 
 protected:
-    void initializeGL() override;
-    void paintGL() override;
-    void resizeGL(int w, int h) override;
+    void paintEvent(class QPaintEvent* e) override;
+    void hideEvent(class QHideEvent* e) override;
     void mousePressEvent(class QMouseEvent* e) override;
     void mouseMoveEvent(class QMouseEvent* e) override;
     void mouseReleaseEvent(class QMouseEvent* e) override;
@@ -234,6 +249,16 @@ private:
     void Ball2Hover(bool inside);
     void LayoutButtons();
     QVector3D ToEarthLocal(const QVector3D& world) const;
+    // The picture changed: the next paint draws a new frame.
+    void RequestFrame();
+    // The context and the scene's GL resources, made once; false when the
+    // platform gives no context or the shaders do not build.
+    bool EnsureGL();
+    void initializeGL();
+    void paintGL();
+    // Draws the scene into the multisampled target at the widget's pixel
+    // size and reads the resolved picture into frame_.
+    void DrawFrame();
     // update() when what the clock moves has moved by a pixel since the
     // last frame (or nothing was drawn yet).
     void RedrawIfMoved();
@@ -248,6 +273,10 @@ private:
     GlobePictureMarks drawnMarks_;
     bool marksDrawn_ = false;
     int framesDrawn_ = 0;
+    struct Gl;
+    std::unique_ptr<Gl> gl_;
+    QImage frame_;
+    bool frameDue_ = true;
 
     // navigation state
     QPointF fdown_, mdown_;

@@ -9,7 +9,7 @@ trap 'rm -rf "$scratch"' EXIT
 deb=$(ls "$scratch"/out/velmora_*.deb)
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
-for need in libqt6widgets6 libqt6openglwidgets6 libqt6network6 libgl1 libgl1-mesa-dri qt6-qpa-plugins; do
+for need in libqt6widgets6 libqt6opengl6 libqt6network6 libgl1 libgl1-mesa-dri qt6-qpa-plugins; do
   grep -Eq "(^|, )$need( |,|$)" <<<"$depends" || { echo "missing dependency: $need"; exit 1; }
 done
 dpkg -x "$deb" "$scratch/root"
