@@ -40,6 +40,8 @@ struct Fixture {
 
     Fixture() {
         server.serveIndex();
+        // The controller only reads the state; its owner takes each step's result.
+        QObject::connect(&ctl, &ForecastController::forecastChanged, [this](const KpState& next) { state = next; });
         QObject::connect(&ctl, &ForecastController::message, [this](const QString& m) { messages.push_back(m); });
         QObject::connect(&ctl, &ForecastController::applied, [this](bool ok) {
             ++applied;
