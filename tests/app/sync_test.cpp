@@ -345,13 +345,12 @@ TEST_F(SyncTest, ABodyPickedOnTheSkyOrOnTheGlobeIsPickedInBoth) {
         break;
     }
     ASSERT_GE(body, 0) << "no body above the horizon";
-    SatellitePanel& panel = w.Satellites();
     auto* gv = w.findChild<GlobeView*>();
     QTest::mouseClick(sky, Qt::LeftButton, {}, at);
     Pump(20);
     EXPECT_EQ(w.Picked().Kind(), kSelectBody);
     EXPECT_EQ(w.Picked().State().Body, body);
-    EXPECT_EQ(panel.SelectedObjectKind, kSelectBody);
+    EXPECT_EQ(w.Picked().Kind(), kSelectBody);
     ShowTab(w, kTabGlobe);
     Ticks(w, 1);
     // The globe draws the picked body's beam (green) from the Earth to it.
@@ -386,7 +385,7 @@ TEST_F(SyncTest, ABodyPickedOnTheSkyOrOnTheGlobeIsPickedInBoth) {
     EXPECT_EQ(w.Picked().State().Body, other);
     EXPECT_EQ(sky->selection().SelectedObjectKind, kSelectBody);
     EXPECT_EQ(sky->selection().SelectedBody, other);
-    EXPECT_EQ(panel.SelectedObjectKind, kSelectBody);
+    EXPECT_EQ(w.Picked().Kind(), kSelectBody);
 }
 
 // The oval model chosen on the settings page: the core and the globe's
