@@ -33,12 +33,12 @@ void LinksFeature::Attach() {
     infoLink_ = hosts.encyclopedia + infoLink_;
     // The camera list comes from the data server when asked for (after the
     // first ticks, with the element sets); it is kept in its own form.
-    FeedSpec spec;
-    spec.name = "Camera list";
-    spec.serverPath = kCameraListPath;
-    spec.maxBytes = services_.client->options().maxBodyBytes;
+    FeedSpec product;
+    product.name = "Camera list";
+    product.serverPath = kCameraListPath;
+    product.maxBytes = services_.client->options().maxBodyBytes;
     cameraFeed_ = new ProductFeed(
-        std::move(spec), *services_.client, [this] { return core_.Now(); },
+        std::move(product), *services_.client, [this] { return core_.Now(); },
         [](const QByteArray& body, std::string* error) -> std::any {
             TCameras list;
             if (!ParseDownloadedCameras(std::string_view(body.constData(), body.size()), list, *error)) return {};

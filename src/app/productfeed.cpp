@@ -46,10 +46,10 @@ void ReadInBackground(QObject* context, const ProductFeed::Reader& read, const Q
 }
 
 // The kept copy and its file time, when there is one within the limit.
-bool ReadCopy(const FeedSpec& spec, QByteArray& body, TDateTime& written) {
-    if (spec.copyFile.isEmpty()) return false;
-    QFile f(spec.copyFile);
-    if (!f.open(QIODevice::ReadOnly) || f.size() > spec.maxBytes) return false;
+bool ReadCopy(const FeedSpec& product, QByteArray& body, TDateTime& written) {
+    if (product.copyFile.isEmpty()) return false;
+    QFile f(product.copyFile);
+    if (!f.open(QIODevice::ReadOnly) || f.size() > product.maxBytes) return false;
     body = f.readAll();
     written = ToTDateTime(QFileInfo(f).lastModified().toUTC());
     return true;

@@ -104,13 +104,13 @@ TonightController::TonightController(DataServerClient& client, const HostConfig&
             keptClouds_[k.Station] = std::move(k);
         }
     }
-    FeedSpec spec;
-    spec.name = "Nowcast";
-    spec.url = hosts_.swpc + kNowcastPath;
-    spec.intervalSeconds = static_cast<int>(std::lround(kNowcastInterval * 86400));
-    spec.maxBytes = kNowcastMaxBytes;
-    spec.copyFile = CopyPath(kNowcastCopyFileName);
-    nowcast_ = new ProductFeed(std::move(spec), client_, now_, &ReadNowcast, this);
+    FeedSpec product;
+    product.name = "Nowcast";
+    product.url = hosts_.swpc + kNowcastPath;
+    product.intervalSeconds = static_cast<int>(std::lround(kNowcastInterval * 86400));
+    product.maxBytes = kNowcastMaxBytes;
+    product.copyFile = CopyPath(kNowcastCopyFileName);
+    nowcast_ = new ProductFeed(std::move(product), client_, now_, &ReadNowcast, this);
     // Plain words on screen, the technical text in the log; an answer that
     // does not read says why in the reader's words.
     nowcast_->SetFailureWords([this](const HttpReply& r, const std::string& readError) {

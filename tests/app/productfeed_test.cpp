@@ -41,11 +41,11 @@ struct Fixture {
 };
 
 FeedSpec ServerFile(const QString& copy = {}) {
-    FeedSpec spec;
-    spec.name = "List";
-    spec.serverPath = QString(kPath).mid(1);
-    spec.copyFile = copy;
-    return spec;
+    FeedSpec product;
+    product.name = "List";
+    product.serverPath = QString(kPath).mid(1);
+    product.copyFile = copy;
+    return product;
 }
 
 void WaitIdle(const ProductFeed& feed) { PumpUntil([&] { return !feed.Running(); }, 5000); }
