@@ -88,6 +88,13 @@ void AppCore::SetKp(long double kp, KpSource source) {
     emit kpChanged();
 }
 
+void AppCore::SetForecast(const KpState& next) {
+    const bool kpMoved = next.Kp != kp_.Kp;
+    kp_ = next;
+    emit forecastChanged();
+    if (kpMoved) emit kpChanged();
+}
+
 void AppCore::SetKpByHand(double kp, bool globeGauge) {
     ClockState& s = engine_.State();
     s.ManualOverride = true;

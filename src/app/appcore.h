@@ -109,9 +109,13 @@ public:
     // A forecast was applied or the hand-set Kp let go: the Kp follows the
     // forecast from now on.
     void ReleaseKp();
-    // The forecast part of the Kp state, written only by the forecast's
-    // controller (download, copy, status); the Kp itself goes through SetKp.
-    KpState& ForecastState() { return kp_; }
+    // The forecast part of the Kp state as the forecast's controller or the
+    // saved settings leave it: the slots and their statistics, the slot of
+    // now (KpNow, +3, +6), validity, time, status and the count of
+    // downloads. The Kp comes along only as such a step moved it (a new
+    // forecast takes the slot of now); where it came from stays as it is.
+    // Says forecastChanged, and kpChanged when the Kp moved.
+    void SetForecast(const KpState& next);
 
     // --- station and observer ----------------------------------------------
     const CurrentStation& Station() const { return station_; }
@@ -162,6 +166,8 @@ signals:
     // The shown instant or the way it is chosen changed (not on every tick).
     void timeChanged();
     void kpChanged();
+    // The forecast part of the Kp state changed (SetForecast).
+    void forecastChanged();
     void stationChanged();
     void observerChanged();
     void ovalModelChanged();

@@ -19,19 +19,23 @@ int ForecastCodeFor(const FetchResult& r) {
     return kForecastOk;  // the caller parses the body for the final code
 }
 
-ForecastController::ForecastController(KpState& state, DataServerClient& client, QString localCopyPath,
+ForecastController::ForecastController(const KpState& state, DataServerClient& client, QString localCopyPath,
                                        Clock now, QObject* parent)
     : QObject(parent), s_(state), client_(client), localCopy_(std::move(localCopyPath)), now_(std::move(now)) {}
 
 void ForecastController::GetKp3DayButtonClick(bool inlineDownload) {
-    s_.ForecastValid = false;
+    KpState next = s_;
+    next.ForecastValid = false;
+    Hand(next);
     emit refreshStarted();
     if (ForecastAgeSeconds(now_(), s_.ForecastTime) > 3599) {
         if (inlineDownload) Download3DayNow();
         else Download3DayAnonymeous();
         return;
     }
-    s_.ForecastValid = true;
+    next = s_;
+    next.ForecastValid = true;
+    Hand(next);
     emit message("3-day forecast is up to date");
     emit upToDate();
 }
@@ -108,16 +112,20 @@ void ForecastController::Download3DayNow() {
 void ForecastController::Overtaken() {
     // The attempt counts ("Data valid #n" numbers every download), its
     // answer does not.
-    s_.DownloadCount += 1;
+    KpState next = s_;
+    next.DownloadCount += 1;
+    Hand(next);
 }
 
 void ForecastController::ApplyForecastResult(int code, const KpForecast& f, const std::string& failure) {
-    const ForecastApplied a = velmora::ApplyForecastResult(s_, code, f, now_());
-    if (code != kForecastOk && !failure.empty()) s_.ForecastStatus = failure;
-    emit message(QString::fromStdString(s_.ForecastStatus));
+    KpState next = s_;
+    const ForecastApplied a = velmora::ApplyForecastResult(next, code, f, now_());
+    if (code != kForecastOk && !failure.empty()) next.ForecastStatus = failure;
+    Hand(next);
+    emit message(QString::fromStdString(next.ForecastStatus));
     if (a.success) {
         std::string error;
-        if (!WriteForecastFile(localCopy_.toStdString(), s_.Forecast, &error))
+        if (!WriteForecastFile(localCopy_.toStdString(), next.Forecast, &error))
             emit message("Forecast copy not saved: " + QString::fromStdString(error));
     }
     emit applied(a.success);

@@ -1,7 +1,10 @@
 #pragma once
 // Keeps the Kp forecast current: the hourly check, the download through the
-// data server, applying the result to the Kp state and the local copy.
-// The window reacts to its signals (tab, plot, messages, real time).
+// data server, the result of each step for the Kp state and the local copy.
+// It reads the Kp state and never writes it: every step hands the state as
+// it leaves it to `forecastChanged`, and the owner of the Kp (the core)
+// takes it over. The window reacts to its other signals (tab, plot,
+// messages, real time).
 
 #include <QObject>
 #include <QString>
@@ -23,7 +26,7 @@ class ForecastController : public QObject {
     Q_OBJECT
 public:
     using Clock = std::function<TDateTime()>;
-    ForecastController(KpState& state, DataServerClient& client, QString localCopyPath, Clock now,
+    ForecastController(const KpState& state, DataServerClient& client, QString localCopyPath, Clock now,
                        QObject* parent = nullptr);
 
     // The hourly check: downloads when the stored forecast is an hour old
@@ -49,6 +52,11 @@ public:
     void SetDownloader(Downloader d) { downloader_ = std::move(d); }
 
 signals:
+    // The Kp state as a step leaves it: the slots, their statistics, the
+    // validity, time and status of the forecast, the count of downloads,
+    // and the Kp when the step took the slot of now. Sent before the step's
+    // other signals, which expect it taken over (AppCore::SetForecast).
+    void forecastChanged(const KpState& next);
     // A refresh began: ForecastValid is now false.
     void refreshStarted();
     // The stored forecast is less than an hour old: nothing was fetched.
@@ -59,7 +67,8 @@ signals:
     void message(const QString& text);
 
 private:
-    KpState& s_;
+    void Hand(const KpState& next) { emit forecastChanged(next); }
+    const KpState& s_;
     DataServerClient& client_;
     QString localCopy_;
     Clock now_;

@@ -24,8 +24,9 @@ namespace velmora {
 ForecastFeature::ForecastFeature(AppCore& core, const TabHost& tabs, const AppServices& services)
     : Feature(core, tabs, services) {
     auto now = [this] { return core_.Now(); };
-    controller_ = new ForecastController(core_.ForecastState(), *services_.client, DataFolder() + "/VLMRFCST.txt",
-                                         now, this);
+    controller_ = new ForecastController(core_.Kp(), *services_.client, DataFolder() + "/VLMRFCST.txt", now, this);
+    // What the controller makes of the forecast goes into the core's Kp.
+    connect(controller_, &ForecastController::forecastChanged, &core_, &AppCore::SetForecast);
     spaceWeather_ = new SpaceWeatherSource(*services_.hosts, *services_.client, *controller_, now, this);
     alerts_.AlertNumber = -1;  // the number read from the file is not used
 }
@@ -93,7 +94,7 @@ void ForecastFeature::Attach() {
 }
 
 void ForecastFeature::LoadSettings(const Settings& s) {
-    KpState& kp = core_.ForecastState();
+    KpState kp = core_.Kp();
     kp.KpNow = s.KpNow;
     kp.KpPlus3 = s.KpPlus3;
     kp.KpPlus6 = s.KpPlus6;
@@ -109,12 +110,14 @@ void ForecastFeature::LoadSettings(const Settings& s) {
         kp.KpPlus3 = probe.KpPlus3;
         kp.KpPlus6 = probe.KpPlus6;
         kp.CurrentSlot = probe.CurrentSlot;
+        core_.SetForecast(kp);
         core_.SetKp(probe.Kp, KpSource::Saved);
     } else {
         const Settings quiet = DefaultSettings();
         kp.KpNow = quiet.KpNow;
         kp.KpPlus3 = quiet.KpPlus3;
         kp.KpPlus6 = quiet.KpPlus6;
+        core_.SetForecast(kp);
         core_.SetKp(quiet.Kp, KpSource::Saved);
     }
 }
@@ -130,7 +133,9 @@ void ForecastFeature::StoreSettings(Settings& s) const {
 }
 
 void ForecastFeature::OnFirstTick() {
-    core_.ForecastState().DownloadCount = 0;
+    KpState kp = core_.Kp();
+    kp.DownloadCount = 0;
+    core_.SetForecast(kp);
     core_.ReleaseKp();
 }
 

@@ -10,6 +10,7 @@
 
 #include "app/appcore.h"
 #include "app/datafolder.h"
+#include "app/productfeed.h"
 #include "app/statuslog.h"
 #include "app/tabs.h"
 #include "globe/globeview.h"
@@ -21,6 +22,8 @@
 
 namespace velmora {
 
+const char* const kCameraListPath = "Quicklooks/Orbelin/ALLSKY/VLMRCAM.txt";
+
 QString WeatherAddress(const QString& host, long double latitude, long double longitude) {
     return host + QString::fromStdString(WeatherMapPath(latitude, longitude));
 }
@@ -28,6 +31,21 @@ QString WeatherAddress(const QString& host, long double latitude, long double lo
 void LinksFeature::Attach() {
     const HostConfig& hosts = *services_.hosts;
     infoLink_ = hosts.encyclopedia + infoLink_;
+    // The camera list comes from the data server when asked for (after the
+    // first ticks, with the element sets); it is kept in its own form.
+    FeedSpec product;
+    product.name = "Camera list";
+    product.serverPath = kCameraListPath;
+    product.maxBytes = services_.client->options().maxBodyBytes;
+    cameraFeed_ = new ProductFeed(
+        std::move(product), *services_.client, [this] { return core_.Now(); },
+        [](const QByteArray& body, std::string* error) -> std::any {
+            TCameras list;
+            if (!ParseDownloadedCameras(std::string_view(body.constData(), body.size()), list, *error)) return {};
+            return list;
+        },
+        this);
+    connect(cameraFeed_, &ProductFeed::changed, this, &LinksFeature::TakeCameras);
     InfoTab* info = tabs_.info;
     // Without a configured video address the video button has nothing to open.
     info->videoButton()->setVisible(HostConfigured(hosts.demoVideo));
@@ -141,14 +159,14 @@ void LinksFeature::Image67Click() {
     Image2Click(nullptr);
 }
 
-void LinksFeature::Download3CamerasAnonymeous() {
-    services_.client->Fetch("Quicklooks/Orbelin/ALLSKY/VLMRCAM.txt", [this](const FetchResult& r) {
-        // Only a complete, valid list replaces the saved file and the list;
-        // failures change nothing and show no message.
-        if (r.outcome != FetchResult::Outcome::Ok) return;
-        ApplyDownloadedCameras((DataFolder() + "/" + kCameraFileName).toStdString(),
-                               std::string_view(r.body.constData(), r.body.size()), cameras_);
-    });
+void LinksFeature::Download3CamerasAnonymeous() { cameraFeed_->FetchNow(); }
+
+void LinksFeature::TakeCameras() {
+    // The list replaces the one in use once it is saved.
+    const TCameras& list = *cameraFeed_->Value<TCameras>();
+    const std::string error = WriteCameras((DataFolder() + "/" + kCameraFileName).toStdString(), list);
+    if (error.empty()) cameras_ = list;
+    else LogLine("download", "camera list not saved: " + QString::fromStdString(error));
 }
 
 void LinksFeature::UpdateCameraButton() {

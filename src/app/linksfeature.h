@@ -12,6 +12,11 @@
 
 namespace velmora {
 
+class ProductFeed;
+
+// Where the camera list lies on the data server.
+extern const char* const kCameraListPath;  // "Quicklooks/Orbelin/ALLSKY/VLMRCAM.txt"
+
 // The weather-map page for a position: ".../en/map/weather/78.150,16.040".
 QString WeatherAddress(const QString& host, long double latitude, long double longitude);
 
@@ -39,7 +44,11 @@ public:
     // Cameras.
     void SetCameras(TCameras cameras) { cameras_ = std::move(cameras); }
     const TCameras& Cameras() const { return cameras_; }
+    // Fetches the list (not while a fetch runs); only a complete, valid list
+    // replaces the saved file and the list, failures change nothing and
+    // show no message.
     void Download3CamerasAnonymeous();
+    ProductFeed& CameraFeed() { return *cameraFeed_; }
     void UpdateCameraButton();
     void Image60Click();
 
@@ -53,6 +62,8 @@ private:
     bool infoDisabled_ = false;
     bool helpLoaded_ = false;
     TCameras cameras_;
+    ProductFeed* cameraFeed_ = nullptr;
+    void TakeCameras();
     std::function<void(const QUrl&)> urlOpener_;
 };
 

@@ -22,12 +22,44 @@ QString PlainFetchError(const HttpReply& r) {
 ProductFeed::ProductFeed(FeedSpec spec, DataServerClient& client, Clock now, Reader read, QObject* parent)
     : QObject(parent), spec_(std::move(spec)), client_(client), now_(std::move(now)), read_(std::move(read)) {}
 
+namespace {
+// A reader's outcome: the value, or why there is none.
+struct Parsed {
+    std::any value;
+    std::string error;
+};
+
+// Runs `read` on the thread pool and `done` with its outcome on the thread
+// of `context`.
+void ReadInBackground(QObject* context, const ProductFeed::Reader& read, const QByteArray& body,
+                      std::function<void(Parsed)> done) {
+    auto* watcher = new QFutureWatcher<Parsed>(context);
+    QObject::connect(watcher, &QFutureWatcherBase::finished, context, [watcher, done] {
+        done(watcher->result());
+        watcher->deleteLater();
+    });
+    watcher->setFuture(QtConcurrent::run([read, body] {
+        Parsed p;
+        p.value = read(body, &p.error);
+        return p;
+    }));
+}
+
+// The kept copy and its file time, when there is one within the limit.
+bool ReadCopy(const FeedSpec& product, QByteArray& body, TDateTime& written) {
+    if (product.copyFile.isEmpty()) return false;
+    QFile f(product.copyFile);
+    if (!f.open(QIODevice::ReadOnly) || f.size() > product.maxBytes) return false;
+    body = f.readAll();
+    written = ToTDateTime(QFileInfo(f).lastModified().toUTC());
+    return true;
+}
+}  // namespace
+
 bool ProductFeed::LoadCopy() {
-    if (spec_.copyFile.isEmpty()) return false;
-    QFile f(spec_.copyFile);
-    if (!f.open(QIODevice::ReadOnly) || f.size() > spec_.maxBytes) return false;
-    const QByteArray body = f.readAll();
-    const QDateTime written = QFileInfo(f).lastModified().toUTC();
+    QByteArray body;
+    TDateTime written = 0;
+    if (!ReadCopy(spec_, body, written)) return false;
     std::string error;
     std::any v = read_(body, &error);
     if (!v.has_value()) {
@@ -35,9 +67,25 @@ bool ProductFeed::LoadCopy() {
         return false;
     }
     value_ = std::move(v);
-    fetchedAt_ = ToTDateTime(written);
+    fetchedAt_ = written;
     emit changed();
     return true;
+}
+
+void ProductFeed::LoadCopyInBackground() {
+    QByteArray body;
+    TDateTime written = 0;
+    if (!ReadCopy(spec_, body, written)) return;
+    ReadInBackground(this, read_, body, [this, written](Parsed p) {
+        if (!p.value.has_value()) {
+            LogLine("feed", spec_.name + ": kept copy no longer reads (" + QString::fromStdString(p.error) + ")");
+            return;
+        }
+        if (value_.has_value()) return;  // a fetched value came first
+        value_ = std::move(p.value);
+        fetchedAt_ = written;
+        emit changed();
+    });
 }
 
 void ProductFeed::Poll() {
@@ -72,46 +120,47 @@ void ProductFeed::FetchNow() {
     running_ = true;
     requestedAt_ = now_();
     const int generation = ++generation_;
+    if (!spec_.serverPath.isEmpty()) {
+        client_.Fetch(spec_.serverPath, [this, generation](const FetchResult& f) {
+            // The index page's refusal is the answer's status.
+            HttpReply r;
+            r.ok = f.outcome == FetchResult::Outcome::Ok;
+            r.status = f.outcome == FetchResult::Outcome::ProbeRejected ? f.probeStatus : f.status;
+            r.body = f.body;
+            r.error = f.error;
+            Answer(generation, r);
+        });
+        return;
+    }
     GetOptions o;
     o.maxBodyBytes = spec_.maxBytes;
     o.key = requestKey_;
-    client_.Get(QUrl(spec_.url), o, [this, generation](const HttpReply& r) {
-        if (generation != generation_ || r.superseded) return;
-        if (!r.ok) {
-            LogLine("feed", spec_.name + ": " + (r.error.isEmpty() ? QString::number(r.status) : r.error));
-            Fail(r, {}, spec_.name + " " + PlainFetchError(r));
+    client_.Get(QUrl(spec_.url), o, [this, generation](const HttpReply& r) { Answer(generation, r); });
+}
+
+void ProductFeed::Answer(int generation, const HttpReply& r) {
+    if (generation != generation_ || r.superseded) return;
+    if (!r.ok) {
+        LogLine("feed", spec_.name + ": " + (r.error.isEmpty() ? QString::number(r.status) : r.error));
+        Fail(r, {}, spec_.name + " " + PlainFetchError(r));
+        return;
+    }
+    HttpReply head = r;  // the answer without its body, for the words of a failure
+    head.body.clear();
+    const QByteArray body = r.body;
+    ReadInBackground(this, read_, body, [this, body, head, generation](Parsed p) {
+        if (generation != generation_) return;
+        running_ = false;
+        if (!p.value.has_value()) {
+            LogLine("feed", spec_.name + ": " + QString::fromStdString(p.error));
+            Fail(head, p.error, spec_.name + " sent a damaged file");
             return;
         }
-        HttpReply head = r;  // the answer without its body, for the words of a failure
-        head.body.clear();
-        const QByteArray body = r.body;
-        const Reader read = read_;
-        struct Parsed {
-            std::any value;
-            std::string error;
-        };
-        auto* watcher = new QFutureWatcher<Parsed>(this);
-        connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, body, head, generation] {
-            Parsed p = watcher->result();
-            watcher->deleteLater();
-            if (generation != generation_) return;
-            running_ = false;
-            if (!p.value.has_value()) {
-                LogLine("feed", spec_.name + ": " + QString::fromStdString(p.error));
-                Fail(head, p.error, spec_.name + " sent a damaged file");
-                return;
-            }
-            value_ = std::move(p.value);
-            fetchedAt_ = now_();
-            error_.clear();
-            if (!spec_.copyFile.isEmpty()) KeepCopy(body);
-            emit changed();
-        });
-        watcher->setFuture(QtConcurrent::run([read, body] {
-            Parsed p;
-            p.value = read(body, &p.error);
-            return p;
-        }));
+        value_ = std::move(p.value);
+        fetchedAt_ = now_();
+        error_.clear();
+        if (!spec_.copyFile.isEmpty()) KeepCopy(body);
+        emit changed();
     });
 }
 

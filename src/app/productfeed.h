@@ -28,8 +28,13 @@ struct FeedSpec {
     QString name;                 // for messages and the log ("solar wind magnetometer")
     QString url;                  // the whole address
     int intervalSeconds = 300;    // fetched this often
-    qint64 maxBytes = 8 << 20;    // larger answers are refused
+    qint64 maxBytes = 8 << 20;    // larger answers (and kept copies) are refused
     QString copyFile;             // the last good answer is kept here ("" keeps none)
+    // Instead of `url`: a file of the data server, asked for after its index
+    // page as every data-server download is (DataServerClient::Fetch), on the
+    // client's own limit and deadline. A refused index page is an error
+    // answer of that status.
+    QString serverPath;
 };
 
 // What a failed download was, in words a user understands; the technical
@@ -58,6 +63,10 @@ public:
     // Reads the kept copy (its file time is its fetch time); false when
     // there is none or it no longer reads.
     bool LoadCopy();
+    // The same with the reader off the main thread, for products slow to
+    // read: the file is read now, its value is taken when the reader is
+    // done, unless a fetched value came first. `changed` says it is in.
+    void LoadCopyInBackground();
     // Fetches when the interval has passed since the last request.
     void Poll();
     // Fetches now, unless a request runs (with a request key: replaces it).
@@ -83,6 +92,7 @@ signals:
     void copyNotSaved(const QString& error);
 
 private:
+    void Answer(int generation, const HttpReply& r);
     void Fail(const HttpReply& r, const std::string& readError, const QString& plain);
     void KeepCopy(const QByteArray& body);
 

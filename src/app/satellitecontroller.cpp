@@ -451,10 +451,9 @@ SatellitePanel::SatellitePanel(DataServerClient& client, QString cacheFolder, Sa
 }
 
 void SatellitePanel::RestoreSettings(int groupIndex, int selectedSatellite, TDateTime lastDownload, bool trackOn,
-                                     bool showAll, int selectedObjectKind) {
+                                     bool showAll) {
     catalogue_.LastTleDownloadUtc = lastDownload;
     catalogue_.SelectedSatellite = selectedSatellite;
-    SelectedObjectKind = selectedObjectKind;
     const int g = std::clamp(groupIndex, 0, sat::kTleGroupCount - 1);
     if (comboTle_->currentIndex() != g) comboTle_->setCurrentIndex(g);  // before the first tick: the address only
     ctl_->ComboBoxTLEChange(g, false);
@@ -545,13 +544,13 @@ void SatellitePanel::OnLoaded(bool ok) {
 }
 
 void SatellitePanel::EveryTick(TDateTime clockTime, double observerLatitude, double observerLongitude,
-                               bool gestureActive) {
+                               int selectedKind, bool gestureActive) {
     lastTick_ = clockTime;
     passes_->OnTick();
     if (!catalogue_.SatellitesLoaded || !track_->isChecked()) return;
     if (!gestureActive) {
         const sat::UpdateOutcome o = ctl_->UpdateSatellites(
-            clockTime, observerLatitude, observerLongitude, sat::TrackSettings{showAll_->isChecked(), SelectedObjectKind});
+            clockTime, observerLatitude, observerLongitude, sat::TrackSettings{showAll_->isChecked(), selectedKind});
         if (o.selectedFound && FollowSatellite) {
             const sat::CameraAim a = sat::Flywithme(o.selectedLatitude, o.selectedLongitude);
             emit follow(double(o.selectedLatitude), double(o.selectedLongitude), double(a.pitch), double(a.yaw));
@@ -573,7 +572,6 @@ QString SatellitePanel::SatelliteMouseDown(int index, TDateTime clockTime) {
     if (!s) return {};
     const bool changed = catalogue_.SelectedSatellite != index;
     catalogue_.SelectedSatellite = index;
-    SelectedObjectKind = 3;
     FollowSatellite = false;
     if (changed) passes_->Recompute();
     s->Body.Opacity = 1.0f;
@@ -596,7 +594,6 @@ QString SatellitePanel::SatelliteMouseDown(int index, TDateTime clockTime) {
 }
 
 void SatellitePanel::GotoSatClick(TDateTime clockTime) {
-    SelectedObjectKind = 3;
     emit satelliteChosen(catalogue_.SelectedSatellite);
     GoToSatellite(clockTime);
 }

@@ -174,15 +174,14 @@ public:
     QToolButton* GotoSat() const { return gotoSat_; }
 
     // Values kept in the settings file: group index, selected satellite,
-    // last download, "Track", "Show all", the kind of the picked object.
-    void RestoreSettings(int groupIndex, int selectedSatellite, TDateTime lastDownload, bool trackOn, bool showAll,
-                         int selectedObjectKind);
+    // last download, "Track", "Show all". (The kind of the picked object is
+    // the core's selection.)
+    void RestoreSettings(int groupIndex, int selectedSatellite, TDateTime lastDownload, bool trackOn, bool showAll);
     int GroupIndex() const;
     bool TrackOn() const;
     bool ShowAllOn() const;
 
     QString InfoHost;             // base address of the satellite-information pages
-    int SelectedObjectKind = -1;  // -1 nothing, 1 star, 2 body, 3 satellite
     bool FollowSatellite = false;
     // "elements from ..., N days old" of the loaded group, and whether the
     // newest set is too old for positions to be trusted.
@@ -193,8 +192,11 @@ public:
     void InitializeSatellites();
     // Tick 10 after the first: load or download the current group.
     void GetSatelliteData() { ctl_->GetSatelliteData(); }
-    // Every tick (not during a gesture): positions, the track when due, following.
-    void EveryTick(TDateTime clockTime, double observerLatitude, double observerLongitude, bool gestureActive);
+    // Every tick (not during a gesture): positions, the track when due,
+    // following. `selectedKind`: the kind of the picked object (kSelect*);
+    // the selected satellite is highlighted only while it is a satellite.
+    void EveryTick(TDateTime clockTime, double observerLatitude, double observerLongitude, int selectedKind,
+                   bool gestureActive);
     // Every fifteenth tick: the track, when one exists.
     void HeavyRefresh(TDateTime clockTime);
 

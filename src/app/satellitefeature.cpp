@@ -141,8 +141,7 @@ void SatelliteFeature::LoadSettings(const Settings& s) {
     SettingsTab* st = tabs_.settings;
     st->rocketChooser()->setCurrentIndex(std::clamp(s.RocketIndex, 0, sat::kRocketCount - 1));
     st->checkRockets()->setChecked(s.Rocket);
-    panel_->RestoreSettings(s.TLEGroupIndex, s.SelectedSatellite, s.ElementSetTime, s.Track, s.ShowAll,
-                            s.SelectedObjectKind);
+    panel_->RestoreSettings(s.TLEGroupIndex, s.SelectedSatellite, s.ElementSetTime, s.Track, s.ShowAll);
 }
 
 void SatelliteFeature::StoreSettings(Settings& s) const {
@@ -164,7 +163,8 @@ void SatelliteFeature::OnFirstTick() {
 
 void SatelliteFeature::OnTick(TDateTime) {
     const ObserverState& o = core_.Observer();
-    panel_->EveryTick(core_.ClockTime(), double(o.ObserverLatitude), double(o.ObserverLongitude), false);
+    panel_->EveryTick(core_.ClockTime(), double(o.ObserverLatitude), double(o.ObserverLongitude), core_.Picked().Kind(),
+                      false);
     UpdateTrackLines();
 }
 
@@ -187,10 +187,10 @@ void SatelliteFeature::DownloadElementSets() { panel_->GetSatelliteData(); }
 void SatelliteFeature::StopFollowing() { panel_->FollowSatellite = false; }
 
 void SatelliteFeature::ChoosePass(TDateTime tca, const sat::SatellitePass& pass) {
-    panel_->SelectedObjectKind = kSelectSatellite;
+    const sat::SatelliteCatalogue& cat = panel_->Catalogue();
+    core_.Picked().SelectSatellite(cat.SelectedSatellite);
     core_.ChooseTime(tca);
     passTrack_.clear();
-    const sat::SatelliteCatalogue& cat = panel_->Catalogue();
     if (const sat::Satellites_rec* s = sat::FindSatellite(cat.SatelliteList, cat.SelectedSatellite)) {
         passTrackNorad_ = s->NORADID;
         const CurrentStation& st = core_.Station();
@@ -205,7 +205,6 @@ void SatelliteFeature::ChoosePass(TDateTime tca, const sat::SatellitePass& pass)
 void SatelliteFeature::ApplySelection(const SelectionState& s) {
     // The satellite panel: its highlight and its following belong to a
     // picked satellite only; so does the orbit track.
-    panel_->SelectedObjectKind = s.Kind;
     if (s.Kind != kSelectSatellite) {
         panel_->FollowSatellite = false;
         panel_->Controller().ClearOrbitTrack();
@@ -248,7 +247,6 @@ void SatelliteFeature::PushSatelliteIcons() {
 
 void SatelliteFeature::ShowViewLocation(double lat, double lon) {
     core_.SetObserver(lat, lon);
-    tabs_.globe->globeView()->SetObserver(lat, lon);
     const QString text = QString::fromStdString(ViewLocationText(lat, lon));
     for (ViewTab* v : tabs_.Views()) {
         v->stationText()->setText(text);

@@ -63,7 +63,10 @@ void SkyFeature::Attach() {
         sel.SelectedObjectKind = s.Kind;
         sel.SelectedBody = s.Body;
         if (s.Kind == kSelectSatellite) sel.SelectedSatellite = s.Satellite;
-        if (s.Kind == kSelectStar) catalogue_.SelectedStarHD = s.StarHD;
+        // The catalogue's selected star is the core's, also while another
+        // kind is picked (its figure stays marked, the beam can come back
+        // to it); a pick of the sky or the figure chooser only proposes one.
+        catalogue_.SelectedStarHD = s.StarHD;
     });
     // The globe asks for the icon after a drag; a flight redraws the sky.
     GlobeView* gv = tabs_.globe->globeView();

@@ -20,9 +20,20 @@ void StationFeature::Attach() {
     connect(editor_, &StationEditor::stationApplied, this, &StationFeature::ApplyStation);
     connect(editor_, &StationEditor::messageChanged, tabs_.settings, &SettingsTab::ShowMessage);
     connect(editor_, &StationEditor::saveRequested, this, &StationFeature::saveRequested);
-    // The globe reports the view location.
     GlobeView* gv = tabs_.globe->globeView();
     gv->SetHosts(services_.hosts->encyclopedia, services_.hosts->reverseGeocoding);
+    // The globe's station marker and its view marker follow the core's
+    // station and observer, whoever moved them (a station applied, a
+    // followed satellite, the sky's way back to the station).
+    connect(&core_, &AppCore::stationChanged, this, [this, gv] {
+        const CurrentStation& s = core_.Station();
+        gv->SetStation(QString::fromStdString(s.StationName), s.StationLatitude, s.StationLongitude,
+                       static_cast<double>(s.ViewAltitude));
+    });
+    connect(&core_, &AppCore::observerChanged, this, [this, gv] {
+        gv->SetObserver(core_.Observer().ObserverLatitude, core_.Observer().ObserverLongitude);
+    });
+    // The globe reports the view location.
     connect(gv, &GlobeView::viewLocationChanged, this, [this, gv](const QString& text) {
         core_.SetObserver(gv->ObserverLatitude(), gv->ObserverLongitude());
         for (ViewTab* v : tabs_.Views()) {
@@ -115,12 +126,10 @@ void StationFeature::MovePoles(const MagneticPoles& poles, bool reapply) {
 }
 
 void StationFeature::ApplyStation(const Station_rec& st, bool flyHome) {
+    // The station becomes the observer of every sky and time computation;
+    // the globe animates the flight home once it exists.
     core_.SetStation(st);
-    // Flying home makes the station the observer of every sky and time
-    // computation; the globe animates the flight once it exists.
     GlobeView* gv = tabs_.globe->globeView();
-    gv->SetStation(QString::fromStdString(st.Name), st.latitude, st.Longitude, static_cast<double>(st.ViewAltitude));
-    gv->SetObserver(st.latitude, st.Longitude);
     const QString name = QString::fromStdString(st.Name);
     for (ViewTab* v : tabs_.Views()) {
         v->stationText()->setText(name);

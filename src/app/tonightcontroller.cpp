@@ -45,10 +45,29 @@ void RunInBackground(QObject* context, std::function<T()> job, std::function<voi
     watcher->setFuture(QtConcurrent::run(std::move(job)));
 }
 
-struct NowcastJob {
-    NowcastParse parse;
+// The nowcast feed's value: the grid and its map for the globe.
+struct NowcastValue {
+    Nowcast nowcast;
     QImage map;
 };
+
+std::any ReadNowcast(const QByteArray& body, std::string* error) {
+    NowcastParse parse = ParseNowcast(std::string_view(body.constData(), static_cast<std::size_t>(body.size())));
+    if (!parse.ok) {
+        *error = parse.error;
+        return {};
+    }
+    // Colours by magnetic local time at the nowcast's own instant.
+    const TDateTime t = parse.nowcast.ForecastTime;
+    Ephemeris eph;
+    UpdateBodies(eph, t);
+    const PaxtonInputs in{3, static_cast<double>(GreenwichSiderealTimeDeg(JulianDate(t))),
+                          static_cast<double>(eph.Bodies[kSun].RA), static_cast<double>(eph.Bodies[kSun].DEC)};
+    NowcastValue v;
+    v.map = RenderNowcastImage(parse.nowcast.Values.data(), in);
+    v.nowcast = std::move(parse.nowcast);
+    return v;
+}
 
 QString HttpDate(const QDateTime& t) {
     return QLocale::c().toString(t.toUTC(), "ddd, dd MMM yyyy hh:mm:ss 'GMT'");
@@ -85,8 +104,37 @@ TonightController::TonightController(DataServerClient& client, const HostConfig&
             keptClouds_[k.Station] = std::move(k);
         }
     }
-    if (ReadSmallFile(CopyPath(kNowcastCopyFileName).toStdString(), text, kNowcastMaxBytes))
-        TakeNowcast(QByteArray::fromStdString(text), false);
+    FeedSpec product;
+    product.name = "Nowcast";
+    product.url = hosts_.swpc + kNowcastPath;
+    product.intervalSeconds = static_cast<int>(std::lround(kNowcastInterval * 86400));
+    product.maxBytes = kNowcastMaxBytes;
+    product.copyFile = CopyPath(kNowcastCopyFileName);
+    nowcast_ = new ProductFeed(std::move(product), client_, now_, &ReadNowcast, this);
+    // Plain words on screen, the technical text in the log; an answer that
+    // does not read says why in the reader's words.
+    nowcast_->SetFailureWords([this](const HttpReply& r, const std::string& readError) {
+        const QString why = r.ok ? QString::fromStdString(readError) : "Nowcast not fetched: NOAA " + PlainFetchError(r);
+        return why + (HasNowcast() ? ", keeping the previous one" : "");
+    });
+    connect(nowcast_, &ProductFeed::failed, this, &TonightController::message);
+    connect(nowcast_, &ProductFeed::copyNotSaved, this,
+            [this](const QString& error) { emit message("Nowcast copy not saved: " + error); });
+    connect(nowcast_, &ProductFeed::changed, this, &TonightController::nowcastChanged);
+    // The copy read at start never replaces a nowcast fetched meanwhile.
+    nowcast_->LoadCopyInBackground();
+}
+
+const Nowcast& TonightController::LastNowcast() const {
+    static const Nowcast none;
+    const auto* v = nowcast_->Value<NowcastValue>();
+    return v ? v->nowcast : none;
+}
+
+const QImage& TonightController::NowcastMap() const {
+    static const QImage none;
+    const auto* v = nowcast_->Value<NowcastValue>();
+    return v ? v->map : none;
 }
 
 QString TonightController::CopyPath(const char* fileName) const {
@@ -193,8 +241,7 @@ void TonightController::SaveState() {
 
 void TonightController::OnHeavyRefresh(TDateTime /*shown*/) {
     const TDateTime now = now_();
-    if (hosts_.UsesPublicSources() && !nowcastRunning_ && (nowcastRequested_ == 0 || now >= nowcastRequested_ + kNowcastInterval || now < nowcastRequested_))
-        FetchNowcast();
+    if (NowcastUsable()) nowcast_->Poll();  // every 30 minutes
     FetchClouds();  // when due
     // Clouds whose times are all past are dropped; the hours then say "clouds unknown".
     const CloudSeries ahead = CloudsStillAhead(clouds_, now);
@@ -207,64 +254,14 @@ void TonightController::OnHeavyRefresh(TDateTime /*shown*/) {
     if (again) Recompute();
 }
 
-void TonightController::FetchNowcast() {
-    if (!hosts_.UsesPublicSources() || nowcastRunning_) return;
-    nowcastRunning_ = true;
-    nowcastRequested_ = now_();
-    GetOptions o;
-    o.maxBodyBytes = kNowcastMaxBytes;
-    client_.Get(QUrl(hosts_.swpc + kNowcastPath), o, [this](const HttpReply& r) {
-        if (!r.ok) {
-            nowcastRunning_ = false;
-            // Plain words on screen, the technical text in the log.
-            LogLine("download", "nowcast: " + r.error);
-            emit message("Nowcast not fetched: NOAA " + PlainFetchError(r) +
-                         (HasNowcast() ? ", keeping the previous one" : ""));
-            return;
-        }
-        TakeNowcast(r.body, true);
-    });
+bool TonightController::NowcastUsable() {
+    if (!hosts_.UsesPublicSources()) return false;
+    nowcast_->SetUrl(hosts_.swpc + kNowcastPath);  // the service's address as configured now
+    return true;
 }
 
-void TonightController::TakeNowcast(const QByteArray& body, bool fetched) {
-    RunInBackground<NowcastJob>(
-        this,
-        [body] {
-            NowcastJob j;
-            j.parse = ParseNowcast(std::string_view(body.constData(), static_cast<std::size_t>(body.size())));
-            if (j.parse.ok) {
-                // Colours by magnetic local time at the nowcast's own instant.
-                const TDateTime t = j.parse.nowcast.ForecastTime;
-                Ephemeris eph;
-                UpdateBodies(eph, t);
-                const PaxtonInputs in{3, static_cast<double>(GreenwichSiderealTimeDeg(JulianDate(t))),
-                                      static_cast<double>(eph.Bodies[kSun].RA),
-                                      static_cast<double>(eph.Bodies[kSun].DEC)};
-                j.map = RenderNowcastImage(j.parse.nowcast.Values.data(), in);
-            }
-            return j;
-        },
-        [this, body, fetched](NowcastJob j) {
-            if (fetched) nowcastRunning_ = false;
-            if (!j.parse.ok) {
-                if (fetched)
-                    emit message(QString::fromStdString(j.parse.error) +
-                                 (HasNowcast() ? ", keeping the previous one" : ""));
-                return;
-            }
-            // The copy read at start never replaces a nowcast fetched meanwhile.
-            if (!fetched && HasNowcast()) return;
-            nowcast_ = std::move(j.parse.nowcast);
-            nowcastMap_ = std::move(j.map);
-            if (fetched) {
-                std::string error;
-                if (!WriteFileAtomically(CopyPath(kNowcastCopyFileName).toStdString(),
-                                         std::string_view(body.constData(), static_cast<std::size_t>(body.size())),
-                                         &error))
-                    emit message("Nowcast copy not saved: " + QString::fromStdString(error));
-            }
-            emit nowcastChanged();
-        });
+void TonightController::FetchNowcast() {
+    if (NowcastUsable()) nowcast_->FetchNow();  // not while one runs
 }
 
 void TonightController::UseKeptClouds() {
@@ -371,10 +368,11 @@ QString TonightController::SummaryLine() const {
         if (!estimate.isEmpty()) line += QString::fromUtf8(" \u00b7 ") + estimate;
     }
     if (HasNowcast()) {
-        const double v = NowcastValueAt(nowcast_, in_->Latitude, in_->Longitude);
-        const DateTimeParts p = DecodeDateTime(nowcast_.ObservationTime);
+        const Nowcast& nowcast = LastNowcast();
+        const double v = NowcastValueAt(nowcast, in_->Latitude, in_->Longitude);
+        const DateTimeParts p = DecodeDateTime(nowcast.ObservationTime);
         // A nowcast kept through failed fetches says how old it has become.
-        const std::string age = AgeWords(now_(), nowcast_.ObservationTime);
+        const std::string age = AgeWords(now_(), nowcast.ObservationTime);
         line += QString("%1Nowcast at %2: %3 % (%4:%5 UT%6)")
                     .arg(line.isEmpty() ? "" : "\n", QString::fromStdString(in_->Station))
                     .arg(std::lround(v))

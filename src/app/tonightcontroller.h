@@ -30,6 +30,7 @@ namespace velmora {
 
 class DataServerClient;
 class Notifier;
+class ProductFeed;
 
 extern const char* const kNowcastPath;           // "/json/ovation_aurora_latest.json"
 // Kept in the data folder (the folder of the state file) between runs.
@@ -86,10 +87,12 @@ public:
     // "Kp now (estimate) 5.33" (with its age past 15 minutes) while this
     // hour is computed with the one-minute estimate; empty otherwise.
     QString EstimateLine() const;
-    bool HasNowcast() const { return !nowcast_.Empty(); }
-    const Nowcast& LastNowcast() const { return nowcast_; }
+    bool HasNowcast() const { return !LastNowcast().Empty(); }
+    const Nowcast& LastNowcast() const;
     // The nowcast as a map for the globe's intensity sphere (360 x 180).
-    const QImage& NowcastMap() const { return nowcastMap_; }
+    const QImage& NowcastMap() const;
+    // The nowcast as a product feed (request, reader, copy, last good value).
+    ProductFeed& NowcastFeed() { return *nowcast_; }
     bool CloudsKnown() const { return !clouds_.Samples.empty(); }
     // The estimate the timeline was last computed with, when fresh then.
     std::optional<double> EstimateUsed() const { return estimateUsed_; }
@@ -111,9 +114,8 @@ private:
     void ApplyTimeline(int generation, std::vector<TonightHour> hours);
     void DecideNotification();
     void SaveState();
-    // Parses (in the background) a nowcast body, fetched or read from the
-    // copy; a good fetched one replaces the copy.
-    void TakeNowcast(const QByteArray& body, bool fetched);
+    // Whether the public service is in use (the nowcast's address set for it).
+    bool NowcastUsable();
     // The clouds kept for the current station, while any of their hours is ahead.
     void UseKeptClouds();
     void KeepClouds(const std::string& key, const CloudSeries& series);
@@ -132,10 +134,8 @@ private:
     int generation_ = 0;
     int computations_ = 0;
 
-    Nowcast nowcast_;
-    QImage nowcastMap_;
-    TDateTime nowcastRequested_ = 0;
-    bool nowcastRunning_ = false;
+    // Read off the main thread, with its map; the copy beside the state file.
+    ProductFeed* nowcast_;
 
     CloudSeries clouds_;
     std::string cloudsKey_;  // station the clouds belong to

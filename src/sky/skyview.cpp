@@ -350,6 +350,9 @@ void SkyView::pressAt(const QPointF& pos) {
         SkyHitTest(selection_, *cat_, *eph_, input_.SatellitesOn ? input_.Satellites : nullptr,
                    static_cast<int>(b.x()), static_cast<int>(b.y()));
         const int kind = selection_.SelectedObjectKind;
+        // A star passed over on the way to a body or a satellite is not
+        // picked: the selected star stays the one the owner gave.
+        if (kind != kSelectStar) cat_->SelectedStarHD = starBefore;
         if (kind != kindBefore || (kind == kSelectBody && selection_.SelectedBody != bodyBefore) ||
             (kind == kSelectStar && cat_->SelectedStarHD != starBefore))
             emit selectionKindChanged(kind);

@@ -200,7 +200,7 @@ TEST_F(FaultsTest, OneSelectionForEveryView) {
     Ticks(*w, 1);
     EXPECT_EQ(w->Picked().Kind(), kSelectBody);
     EXPECT_EQ(w->Picked().State().Body, int(kMoon));
-    EXPECT_EQ(panel.SelectedObjectKind, kSelectBody);
+    EXPECT_EQ(w->Picked().Kind(), kSelectBody);
     EXPECT_FALSE(panel.FollowSatellite);
     EXPECT_TRUE(panel.OrbitTrack().empty());
     for (const GlobeSatelliteIcon& icon : gv->SatelliteIcons()) EXPECT_FALSE(icon.selected) << icon.index;

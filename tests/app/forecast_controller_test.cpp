@@ -9,6 +9,7 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 
+#include "app/appcore.h"
 #include "app/forecastcontroller.h"
 #include "common/fileio.h"
 #include "net/dataserverclient.h"
@@ -40,6 +41,8 @@ struct Fixture {
 
     Fixture() {
         server.serveIndex();
+        // The controller only reads the state; its owner takes each step's result.
+        QObject::connect(&ctl, &ForecastController::forecastChanged, [this](const KpState& next) { state = next; });
         QObject::connect(&ctl, &ForecastController::message, [this](const QString& m) { messages.push_back(m); });
         QObject::connect(&ctl, &ForecastController::applied, [this](bool ok) {
             ++applied;
@@ -268,5 +271,44 @@ TEST(ForecastRefresh, AnswerPastTheSizeLimitIsRefused) {
             EXPECT_TRUE(f.lastSuccess);
             EXPECT_NE(f.CopyText(), before);
         }
+    }
+}
+
+// With the core as the owner of the Kp, as the window has it: each step
+// reaches the core through SetForecast, which says forecastChanged, and
+// kpChanged only when the step moved the Kp (a good forecast takes the
+// slot of now; a failed one leaves the Kp and where it came from).
+TEST(ForecastRefresh, TheCoreTakesEachStepAndSaysWhenTheKpMoved) {
+    struct Case {
+        const char* name;
+        test::Route file;
+        bool success;
+        double kp;
+        int kpSignals;
+    };
+    const Case cases[] = {
+        {"good", {200, QByteArray::fromStdString(Good(EncodeDateTime(2026, 12, 14)))}, true, 2.33, 1},
+        {"file 404", {404, "missing"}, false, 3.0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        AppCore core([&f] { return f.now; });
+        ForecastController owned{core.Kp(), f.client, f.copy, [&f] { return f.now; }};
+        QObject::connect(&owned, &ForecastController::forecastChanged, &core, &AppCore::SetForecast);
+        QSignalSpy kp(&core, &AppCore::kpChanged), forecast(&core, &AppCore::forecastChanged);
+        QSignalSpy applied(&owned, &ForecastController::applied);
+        f.server.set(kFile, c.file);
+        owned.GetKp3DayButtonClick();  // never downloaded: the hourly check downloads
+        EXPECT_FALSE(core.Kp().ForecastValid) << "invalid while the download runs";
+        PumpUntil([&] { return applied.count() > 0; }, 5000);
+        ASSERT_EQ(applied.count(), 1);
+        EXPECT_EQ(applied.at(0).at(0).toBool(), c.success);
+        EXPECT_EQ(core.Kp().ForecastValid, c.success);
+        EXPECT_EQ(core.Kp().DownloadCount, 1);
+        EXPECT_NEAR(double(core.Kp().Kp), c.kp, 1e-12);
+        EXPECT_EQ(core.Source(), KpSource::Saved);
+        EXPECT_EQ(kp.count(), c.kpSignals);
+        EXPECT_EQ(forecast.count(), 2);  // the refresh's start and its result
     }
 }

@@ -138,6 +138,19 @@ void ChooseWithPointer(QComboBox* combo, int index) {
     ASSERT_EQ(combo->currentIndex(), index) << combo->objectName().toStdString();
 }
 
+// A body drawn inside the sky disc, where a press finds it (the Moon
+// last); none: -1.
+std::pair<int, QPoint> BodyInTheSky(MainWindow& w, SkyView* sky) {
+    for (int k : {int(kJupiter), int(kVenus), int(kMars), int(kSaturn), int(kMoon)}) {
+        const TOrbital_Elements& b = w.Bodies().Bodies[k];
+        // Above the horizon, inside the disc a press tests.
+        if (std::hypot(b.X - kSkyCentre, b.Y - kSkyCentre) > kSkyHorizonRadius - 4) continue;
+        const QPoint p = sky->fromBitmap(QPointF(b.X, b.Y)).toPoint();
+        if (sky->rect().contains(p)) return {k, p};
+    }
+    return {-1, QPoint()};
+}
+
 // The globe's north oval band as the ovals of `model` give it for the
 // core's instant, Kp and frame.
 std::vector<float> NorthBandOf(OvalModel model, MainWindow& w) {
@@ -331,27 +344,14 @@ TEST_F(SyncTest, ABodyPickedOnTheSkyOrOnTheGlobeIsPickedInBoth) {
     Ticks(w, 1);
     SkyView* sky = Sky(w)->skyView();
     ASSERT_TRUE(w.Catalogue().StarsReady);
-    // A body drawn inside the sky disc; the Moon last, for the globe.
-    int body = -1;
-    QPoint at;
-    for (int k : {int(kJupiter), int(kVenus), int(kMars), int(kSaturn), int(kMoon)}) {
-        const TOrbital_Elements& b = w.Bodies().Bodies[k];
-        // Above the horizon, inside the disc a press tests.
-        if (std::hypot(b.X - kSkyCentre, b.Y - kSkyCentre) > kSkyHorizonRadius - 4) continue;
-        const QPoint p = sky->fromBitmap(QPointF(b.X, b.Y)).toPoint();
-        if (!sky->rect().contains(p)) continue;
-        body = k;
-        at = p;
-        break;
-    }
+    const auto [body, at] = BodyInTheSky(w, sky);
     ASSERT_GE(body, 0) << "no body above the horizon";
-    SatellitePanel& panel = w.Satellites();
     auto* gv = w.findChild<GlobeView*>();
     QTest::mouseClick(sky, Qt::LeftButton, {}, at);
     Pump(20);
     EXPECT_EQ(w.Picked().Kind(), kSelectBody);
     EXPECT_EQ(w.Picked().State().Body, body);
-    EXPECT_EQ(panel.SelectedObjectKind, kSelectBody);
+    EXPECT_EQ(w.Picked().Kind(), kSelectBody);
     ShowTab(w, kTabGlobe);
     Ticks(w, 1);
     // The globe draws the picked body's beam (green) from the Earth to it.
@@ -386,7 +386,66 @@ TEST_F(SyncTest, ABodyPickedOnTheSkyOrOnTheGlobeIsPickedInBoth) {
     EXPECT_EQ(w.Picked().State().Body, other);
     EXPECT_EQ(sky->selection().SelectedObjectKind, kSelectBody);
     EXPECT_EQ(sky->selection().SelectedBody, other);
-    EXPECT_EQ(panel.SelectedObjectKind, kSelectBody);
+    EXPECT_EQ(w.Picked().Kind(), kSelectBody);
+}
+
+// A satellite chosen in the satellite list with the pointer is the one the
+// sky, the globe and the tracking mark; a body then picked on the sky ends
+// it everywhere (no icon marked, no orbit track), and the list picks it
+// again.
+TEST_F(SyncTest, ASatelliteFromTheListAndABodyFromTheSkyKeepTheTrackingInStep) {
+    UseServer();
+    server.serveIndex();
+    const char* l1 = "1 25544U 98067A   16048.17168590  .00011403  00000-0  17503-3 0  9994";
+    const char* l2 = "2 25544  51.6439 301.5066 0006812 123.3252  32.9543 15.54773665986150";
+    QByteArray group;
+    for (const char* name : {"ONE", "TWO", "THREE"}) group += QByteArray(name) + "\r\n" + l1 + "\r\n" + l2 + "\r\n";
+    server.setBody("/Quicklooks/Orbelin/TLE/stations.txt", group);
+    TDateTime clock = EncodeDateTime(2016, 2, 18, 21, 27, 0);
+    MainWindow w([&clock] { return clock; });
+    Start(w);
+    SatellitePanel& panel = w.Satellites();
+    Ticks(w, 11);  // the group is fetched on the eleventh tick
+    PumpUntil([&] { return panel.Catalogue().SatellitesLoaded && !panel.Controller().Busy(); });
+    ASSERT_EQ(panel.ComboBoxSatellites()->count(), 3);
+    panel.CheckSatellites()->setChecked(true);
+    ShowTab(w, kTabSettings);
+    if (auto* page = w.findChild<QWidget*>("TabitemSetting2"))
+        if (auto* stack = qobject_cast<QStackedWidget*>(page->parentWidget())) stack->setCurrentWidget(page);
+    Pump(50);
+    auto* gv = w.findChild<GlobeView*>();
+    SkyView* sky = Sky(w)->skyView();
+    // Which satellite each view marks as the picked one (-1: none).
+    const auto marked = [&] {
+        std::vector<int> inIcons;
+        for (const GlobeSatelliteIcon& icon : gv->SatelliteIcons())
+            if (icon.selected) inIcons.push_back(icon.index);
+        EXPECT_LE(inIcons.size(), 1u);
+        const int sel = w.Picked().Kind() == kSelectSatellite ? w.Picked().State().Satellite : -1;
+        const int skySel = sky->selection().SelectedObjectKind == kSelectSatellite ? sky->selection().SelectedSatellite : -1;
+        EXPECT_EQ(skySel, sel) << "the sky and the core";
+        EXPECT_EQ(inIcons.empty() ? -1 : inIcons.front(), sel) << "the globe's icons and the core";
+        return sel;
+    };
+    for (int index : {2, 1}) {
+        SCOPED_TRACE("list item " + std::to_string(index));
+        ChooseWithPointer(panel.ComboBoxSatellites(), index);
+        Ticks(w, 1);
+        EXPECT_EQ(marked(), index);
+        EXPECT_EQ(gv->SelectedObjectKind(), kSelectSatellite);
+
+        // A body on the sky: no satellite is marked any more, in any view.
+        ShowTab(w, kTabSky);
+        Ticks(w, 1);
+        const auto [body, at] = BodyInTheSky(w, sky);
+        ASSERT_GE(body, 0) << "no body above the horizon";
+        QTest::mouseClick(sky, Qt::LeftButton, {}, at);
+        Ticks(w, 1);
+        EXPECT_EQ(w.Picked().Kind(), kSelectBody);
+        EXPECT_EQ(marked(), -1);
+        EXPECT_TRUE(panel.OrbitTrack().empty());
+        ShowTab(w, kTabSettings);
+    }
 }
 
 // The oval model chosen on the settings page: the core and the globe's

@@ -151,7 +151,7 @@ TEST(PassWindow, ListClickToCulminationAndWarning) {
     w.Timer1Timer();
     EXPECT_NEAR(w.Engine().State().ClockTime, third.TCA, 1e-9);
     const sat::Satellites_rec& noaa = panel.Catalogue().SatelliteList[1];
-    EXPECT_EQ(panel.SelectedObjectKind, 3);
+    EXPECT_EQ(w.Picked().Kind(), kSelectSatellite);
     EXPECT_TRUE(noaa.Body.Visible);
     EXPECT_EQ(noaa.Body.Color, sat::kSatelliteSelected);
     EXPECT_NEAR(double(noaa.Elevation), double(third.MaxElevation), 0.05);

@@ -274,7 +274,7 @@ TEST(SatellitePanelControls, SelectionPastTheEndAndAnEmptyGroup) {
     DataServerClient client{server.baseUrl(), test::ShortTimeouts(1000, 800)};
     const TDateTime now = EncodeDateTime(2026, 12, 14, 10, 0, 0);
     SatellitePanel panel(client, dir.path(), [now] { return now; });
-    panel.RestoreSettings(1, 5, now, true, false, 3);
+    panel.RestoreSettings(1, 5, now, true, false);
     panel.InitializeSatellites();  // the built-in files, dated 2023: the groups download
     const auto wait = [&] {
         QElapsedTimer t;

@@ -110,7 +110,7 @@ TEST(SatelliteWindow, InstallDownloadTrackAndFollow) {
     const sat::Satellites_rec& two = panel.Catalogue().SatelliteList[1];
     EXPECT_GT(two.Altitude, 300);
     panel.GotoSat()->click();
-    EXPECT_EQ(panel.SelectedObjectKind, 3);
+    EXPECT_EQ(w.Picked().Kind(), kSelectSatellite);
     EXPECT_TRUE(panel.FollowSatellite);
     EXPECT_EQ(panel.OrbitTrack().size(), 93u);
     w.Timer1Timer();
@@ -139,10 +139,10 @@ TEST(SatelliteWindow, InstallDownloadTrackAndFollow) {
     EXPECT_FALSE(panel.FollowSatellite);
 
     // The fly-to button without a selection only makes a satellite the picked kind.
-    panel.SelectedObjectKind = 1;
+    w.Picked().SelectStar(w.Picked().State().StarHD);
     panel.Catalogue().SelectedSatellite = -1;
     panel.GotoSat()->click();
-    EXPECT_EQ(panel.SelectedObjectKind, 3);
+    EXPECT_EQ(w.Picked().Kind(), kSelectSatellite);
     EXPECT_FALSE(panel.FollowSatellite);
 }
 

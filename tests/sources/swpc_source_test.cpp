@@ -49,6 +49,7 @@ struct Fixture {
         hosts.dataServer = server.baseUrl();
         server.setBody(kThreeDay, QByteArray::fromStdString(test::ShiftedThreeDay(EncodeDateTime(2026, 12, 14))));
         server.setBody(kKpIndex, QByteArray::fromStdString(test::ShiftedKpIndex(now)));
+        QObject::connect(&ctl, &ForecastController::forecastChanged, [this](const KpState& next) { state = next; });
         QObject::connect(&ctl, &ForecastController::applied, [this](bool) { ++applied; });
         QObject::connect(&source, &SpaceWeatherSource::status, [this](const QString& s) { statuses << s; });
         QObject::connect(&source, &SpaceWeatherSource::kIndexChanged, [this] { ++kIndexChanges; });
