@@ -1,5 +1,7 @@
 #include "app/viewtab.h"
 
+#include <map>
+
 #include <QHBoxLayout>
 #include <algorithm>
 #include <QLabel>
@@ -178,6 +180,25 @@ void ViewTab::resizeEvent(QResizeEvent* e) {
     layoutOverlays();
 }
 
+namespace {
+// Whether the widgets stand above their shown siblings in this order
+// already, as raising each of them in turn would leave them.
+bool StackedOnTop(const std::vector<QWidget*>& order) {
+    std::map<QObject*, std::vector<QWidget*>> byParent;
+    for (QWidget* w : order) byParent[w->parent()].push_back(w);
+    for (const auto& [parent, wanted] : byParent) {
+        if (!parent) return false;
+        std::vector<QWidget*> siblings;
+        for (QObject* c : parent->children())
+            if (c->isWidgetType() && !static_cast<QWidget*>(c)->isHidden()) siblings.push_back(static_cast<QWidget*>(c));
+        if (siblings.size() < wanted.size() ||
+            !std::equal(wanted.begin(), wanted.end(), siblings.end() - std::ptrdiff_t(wanted.size())))
+            return false;
+    }
+    return true;
+}
+}  // namespace
+
 std::function<QSize(int)> TextOverlaySize(QLabel* label) {
     return [label](int maxWidth) {
         QSize s = label->sizeHint();
@@ -297,10 +318,14 @@ void ViewTab::layoutOverlays() {
         }
         if (o.place) o.place(lastVariants_[i], r);
         else o.widget->setGeometry(r);
-        o.widget->raise();
         placed_.push_back(o.widget);
     }
-    if (lead) lead->raise();
+    std::vector<QWidget*> stack = placed_;
+    if (lead) stack.push_back(lead);
+    // Raising restacks and repaints a widget even where the order stays the
+    // same; each tick's relayout would repaint every overlay.
+    if (!StackedOnTop(stack))
+        for (QWidget* w : stack) w->raise();
     if (wantsFreeSquare()) freeSquarePlaced(square_);
 }
 
