@@ -88,11 +88,21 @@ void ProductFeed::LoadCopyInBackground() {
     });
 }
 
+void ProductFeed::Restore(std::any value, const QDateTime& lastModified, TDateTime expires) {
+    value_ = std::move(value);
+    fetchedAt_ = 0;
+    lastModified_ = lastModified;
+    expiresAt_ = expires;
+}
+
 void ProductFeed::Poll() {
     const TDateTime now = now_();
-    // A clock set back counts as due, as a request never made does.
-    if (running_ || (requestedAt_ != 0 && now >= requestedAt_ && (now - requestedAt_) * 86400.0 < spec_.intervalSeconds))
+    // A clock set back counts as due, as a request never made does; a whole
+    // interval later is due however the days round.
+    if (running_ ||
+        (requestedAt_ != 0 && now >= requestedAt_ && now - requestedAt_ < spec_.intervalSeconds / 86400.0 - 1e-9))
         return;
+    if (spec_.conditional && expiresAt_ != 0 && now < expiresAt_) return;
     FetchNow();
 }
 
@@ -135,11 +145,23 @@ void ProductFeed::FetchNow() {
     GetOptions o;
     o.maxBodyBytes = spec_.maxBytes;
     o.key = requestKey_;
+    if (spec_.conditional && value_.has_value() && lastModified_.isValid())
+        o.headers.append({"If-Modified-Since", FormatHttpDate(lastModified_).toLatin1()});
     client_.Get(QUrl(spec_.url), o, [this, generation](const HttpReply& r) { Answer(generation, r); });
 }
 
 void ProductFeed::Answer(int generation, const HttpReply& r) {
     if (generation != generation_ || r.superseded) return;
+    if (spec_.conditional) {
+        if (r.expires.isValid()) expiresAt_ = ToTDateTime(r.expires);
+        if (r.status == 304) {  // the value held is still the latest
+            running_ = false;
+            if (!value_.has_value()) return;
+            error_.clear();
+            emit unchanged();
+            return;
+        }
+    }
     if (!r.ok) {
         LogLine("feed", spec_.name + ": " + (r.error.isEmpty() ? QString::number(r.status) : r.error));
         Fail(r, {}, spec_.name + " " + PlainFetchError(r));
@@ -158,6 +180,7 @@ void ProductFeed::Answer(int generation, const HttpReply& r) {
         }
         value_ = std::move(p.value);
         fetchedAt_ = now_();
+        if (spec_.conditional) lastModified_ = head.lastModified;
         error_.clear();
         if (!spec_.copyFile.isEmpty()) KeepCopy(body);
         emit changed();

@@ -11,6 +11,7 @@
 //   mag.Poll();                                  // every tick: fetches when due
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QObject>
 #include <QString>
 #include <any>
@@ -28,13 +29,17 @@ struct FeedSpec {
     QString name;                 // for messages and the log ("solar wind magnetometer")
     QString url;                  // the whole address
     int intervalSeconds = 300;    // fetched this often
-    qint64 maxBytes = 8 << 20;    // larger answers (and kept copies) are refused
+    qint64 maxBytes = 8 << 20;    // larger answers (and kept copies) are refused; -1: the client's limit
     QString copyFile;             // the last good answer is kept here ("" keeps none)
     // Instead of `url`: a file of the data server, asked for after its index
     // page as every data-server download is (DataServerClient::Fetch), on the
     // client's own limit and deadline. A refused index page is an error
     // answer of that status.
     QString serverPath;
+    // Asks with If-Modified-Since (the Last-Modified of the value held); a
+    // 304 keeps the value, and an answer's Expires holds the next request
+    // back until then.
+    bool conditional = false;
 };
 
 // What a failed download was, in words a user understands; the technical
@@ -67,6 +72,9 @@ public:
     // read: the file is read now, its value is taken when the reader is
     // done, unless a fetched value came first. `changed` says it is in.
     void LoadCopyInBackground();
+    // A value kept elsewhere (a conditional feed's file of several), with
+    // what its server said of it; its fetch time is not known (0).
+    void Restore(std::any value, const QDateTime& lastModified, TDateTime expires);
     // Fetches when the interval has passed since the last request.
     void Poll();
     // Fetches now, unless a request runs (with a request key: replaces it).
@@ -78,14 +86,21 @@ public:
     const T* Value() const {
         return std::any_cast<T>(&value_);
     }
-    // When the value was fetched (UT), 0 without one.
+    // When the value was fetched (UT), 0 without one (or not known).
     TDateTime FetchedAt() const { return fetchedAt_; }
+    // A conditional feed's Last-Modified of its value (invalid: none given)
+    // and the last Expires its server sent (UT, 0: none).
+    const QDateTime& LastModified() const { return lastModified_; }
+    TDateTime ExpiresAt() const { return expiresAt_; }
     // The last attempt's failure in plain words; empty after a success.
     const QString& Error() const { return error_; }
 
 signals:
     // A new value is in place.
     void changed();
+    // A conditional feed's server said the value held is still the latest
+    // (304); its Expires may have moved.
+    void unchanged();
     // A download or its reading failed; the last good value stays.
     void failed(const QString& plainError);
     // The value is in place but its copy could not be written.
@@ -105,6 +120,8 @@ private:
     std::any value_;
     TDateTime fetchedAt_ = 0;
     TDateTime requestedAt_ = 0;
+    QDateTime lastModified_;
+    TDateTime expiresAt_ = 0;
     bool running_ = false;
     int generation_ = 0;
     QString error_;

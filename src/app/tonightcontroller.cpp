@@ -2,8 +2,6 @@
 
 #include <QFileInfo>
 #include <QFutureWatcher>
-#include <QLocale>
-#include <QUrl>
 #include <QtConcurrent>
 #include <algorithm>
 #include <cmath>
@@ -69,8 +67,13 @@ std::any ReadNowcast(const QByteArray& body, std::string* error) {
     return v;
 }
 
-QString HttpDate(const QDateTime& t) {
-    return QLocale::c().toString(t.toUTC(), "ddd, dd MMM yyyy hh:mm:ss 'GMT'");
+std::any ReadClouds(const QByteArray& body, std::string* error) {
+    CloudParse c = ParseLocationForecast(std::string_view(body.constData(), static_cast<std::size_t>(body.size())));
+    if (!c.ok) {
+        *error = c.error;
+        return {};
+    }
+    return std::move(c.series);
 }
 
 }  // namespace
@@ -97,12 +100,7 @@ TonightController::TonightController(DataServerClient& client, const HostConfig&
                                     std::strtol(state.Get("tonight.notified.night").c_str(), nullptr, 10)};
     std::string text;
     if (ReadSmallFile(CopyPath(kCloudCopyFileName).toStdString(), text, 1 << 20)) {
-        for (KeptClouds& k : ParseKeptClouds(text)) {
-            CloudRequests& req = cloudRequests_[k.Station];
-            req.expires = k.Expires;
-            req.lastModified = ParseHttpDate(QByteArray::fromStdString(k.LastModified));
-            keptClouds_[k.Station] = std::move(k);
-        }
+        for (KeptClouds& k : ParseKeptClouds(text)) keptClouds_[k.Station] = std::move(k);
     }
     FeedSpec product;
     product.name = "Nowcast";
@@ -279,9 +277,9 @@ void TonightController::KeepClouds(const std::string& key, const CloudSeries& se
     KeptClouds& k = keptClouds_[key];
     k.Station = key;
     k.Series = series;
-    const CloudRequests& req = cloudRequests_[key];
-    k.Expires = req.expires;
-    k.LastModified = req.lastModified.isValid() ? HttpDate(req.lastModified).toStdString() : std::string();
+    const ProductFeed& feed = CloudFeed(key);
+    k.Expires = feed.ExpiresAt();
+    k.LastModified = feed.LastModified().isValid() ? FormatHttpDate(feed.LastModified()).toStdString() : std::string();
     SaveKeptClouds();
 }
 
@@ -299,51 +297,55 @@ void TonightController::SaveKeptClouds() {
         emit message("Cloud copy not saved: " + QString::fromStdString(error));
 }
 
-void TonightController::FetchClouds() {
-    if (!hosts_.UsesPublicSources() || !in_ || cloudsRunning_) return;
-    const std::string key = CloudStationKey(in_->Latitude, in_->Longitude);
-    CloudRequests& req = cloudRequests_[key];
-    const TDateTime now = now_();
-    if (!CloudFetchDue(now, req.last, req.expires)) return;
-    req.last = now;
-    cloudsRunning_ = true;
-    GetOptions o;
-    // The If-Modified-Since of a copy we still hold for this station.
-    if (req.lastModified.isValid() && keptClouds_.count(key))
-        o.headers.append({"If-Modified-Since", HttpDate(req.lastModified).toLatin1()});
-    const QUrl url(hosts_.metno +
-                   QString::fromStdString(LocationForecastPath(in_->Latitude, in_->Longitude, in_->Altitude)));
-    client_.Get(url, o, [this, key](const HttpReply& r) {
-        cloudsRunning_ = false;
-        CloudRequests& req = cloudRequests_[key];
-        if (r.expires.isValid()) req.expires = ToTDateTime(r.expires);
-        if (r.status == 304) {  // the values we keep are still the latest
-            if (const auto it = keptClouds_.find(key); it != keptClouds_.end()) {
-                KeepClouds(key, it->second.Series);  // with the new Expires
-                if (in_ && CloudStationKey(in_->Latitude, in_->Longitude) == key && clouds_.Samples.empty()) {
-                    UseKeptClouds();
-                    if (!clouds_.Samples.empty()) Recompute();
-                }
-            }
-            return;
-        }
-        if (!r.ok) {
-            LogLine("download", "clouds: " + r.error);
-            emit message("Clouds not fetched: MET Norway " + PlainFetchError(r));
-            return;
-        }
-        CloudParse c = ParseLocationForecast(std::string_view(r.body.constData(), static_cast<std::size_t>(r.body.size())));
-        if (!c.ok) {
-            emit message(QString::fromStdString(c.error));
-            return;
-        }
-        req.lastModified = r.lastModified;
-        KeepClouds(key, c.series);
-        if (!in_ || CloudStationKey(in_->Latitude, in_->Longitude) != key) return;  // the station changed meanwhile
-        clouds_ = std::move(c.series);
-        cloudsKey_ = key;
-        Recompute();
+ProductFeed& TonightController::CloudFeed(const std::string& key) {
+    ProductFeed*& feed = cloudFeeds_[key];
+    if (feed) return *feed;
+    FeedSpec product;
+    product.name = "Clouds";
+    product.intervalSeconds = 3600;  // once an hour at most, and not before the last answer's Expires
+    product.maxBytes = -1;           // the client's limit
+    product.conditional = true;
+    feed = new ProductFeed(std::move(product), client_, now_, &ReadClouds, this);
+    // The copy kept from an earlier answer is the value asked about with If-Modified-Since.
+    if (const auto it = keptClouds_.find(key); it != keptClouds_.end())
+        feed->Restore(it->second.Series, ParseHttpDate(QByteArray::fromStdString(it->second.LastModified)),
+                      it->second.Expires);
+    feed->SetFailureWords([](const HttpReply& r, const std::string& readError) {
+        return r.ok ? QString::fromStdString(readError) : "Clouds not fetched: MET Norway " + PlainFetchError(r);
     });
+    connect(feed, &ProductFeed::failed, this, &TonightController::message);
+    connect(feed, &ProductFeed::changed, this, [this, key] { CloudsFetched(key); });
+    connect(feed, &ProductFeed::unchanged, this, [this, key] { CloudsStillLatest(key); });
+    return *feed;
+}
+
+void TonightController::CloudsFetched(const std::string& key) {
+    const CloudSeries& series = *CloudFeed(key).Value<CloudSeries>();
+    KeepClouds(key, series);
+    if (!in_ || CloudStationKey(in_->Latitude, in_->Longitude) != key) return;  // the station changed meanwhile
+    clouds_ = series;
+    cloudsKey_ = key;
+    Recompute();
+}
+
+void TonightController::CloudsStillLatest(const std::string& key) {
+    const auto it = keptClouds_.find(key);
+    if (it == keptClouds_.end()) return;
+    KeepClouds(key, it->second.Series);  // with the new Expires
+    if (in_ && CloudStationKey(in_->Latitude, in_->Longitude) == key && clouds_.Samples.empty()) {
+        UseKeptClouds();
+        if (!clouds_.Samples.empty()) Recompute();
+    }
+}
+
+void TonightController::FetchClouds() {
+    if (!hosts_.UsesPublicSources() || !in_) return;
+    // One station's request at a time.
+    for (const auto& [station, feed] : cloudFeeds_)
+        if (feed->Running()) return;
+    ProductFeed& feed = CloudFeed(CloudStationKey(in_->Latitude, in_->Longitude));
+    feed.SetUrl(hosts_.metno + QString::fromStdString(LocationForecastPath(in_->Latitude, in_->Longitude, in_->Altitude)));
+    feed.Poll();
 }
 
 QString TonightController::EstimateLine() const {

@@ -9,7 +9,6 @@
 // signals; the tick engine calls it on every heavy refresh, after the
 // window's own refresh, to fetch what is due.
 
-#include <QDateTime>
 #include <QImage>
 #include <QObject>
 #include <QString>
@@ -119,6 +118,9 @@ private:
     // The clouds kept for the current station, while any of their hours is ahead.
     void UseKeptClouds();
     void KeepClouds(const std::string& key, const CloudSeries& series);
+    ProductFeed& CloudFeed(const std::string& key);
+    void CloudsFetched(const std::string& key);
+    void CloudsStillLatest(const std::string& key);
     void SaveKeptClouds();
     QString CopyPath(const char* fileName) const;
 
@@ -139,13 +141,10 @@ private:
 
     CloudSeries clouds_;
     std::string cloudsKey_;  // station the clouds belong to
-    struct CloudRequests {
-        TDateTime last = 0, expires = 0;
-        QDateTime lastModified;
-    };
-    std::map<std::string, CloudRequests> cloudRequests_;
+    // A feed a station (its schedule, Last-Modified and Expires), made when
+    // the station is first asked for.
+    std::map<std::string, ProductFeed*> cloudFeeds_;
     std::map<std::string, KeptClouds> keptClouds_;  // by station key
-    bool cloudsRunning_ = false;
 
     std::optional<double> threshold_;
     std::optional<TonightNotified> notified_;

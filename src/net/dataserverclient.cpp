@@ -1,6 +1,7 @@
 #include "net/dataserverclient.h"
 
 #include <QEventLoop>
+#include <QLocale>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -35,6 +36,10 @@ QDateTime ParseHttpDate(const QByteArray& text) {
     if (s.endsWith(" GMT") || s.endsWith(" UTC")) s = s.left(s.size() - 4) + " +0000";
     QDateTime t = QDateTime::fromString(s, Qt::RFC2822Date);
     return t.isValid() ? t.toUTC() : QDateTime();
+}
+
+QString FormatHttpDate(const QDateTime& t) {
+    return QLocale::c().toString(t.toUTC(), "ddd, dd MMM yyyy hh:mm:ss 'GMT'");
 }
 
 bool RedirectAllowed(const QUrl& from, const QUrl& to, bool sameOriginOnly) {

@@ -60,6 +60,8 @@ struct HttpReply {
 // An HTTP date ("Mon, 14 Dec 2026 21:00:00 GMT") in UT; invalid when it
 // does not read as one.
 QDateTime ParseHttpDate(const QByteArray& text);
+// `t` as an HTTP date, the form ParseHttpDate reads.
+QString FormatHttpDate(const QDateTime& t);
 
 // Whether a request to `from` follows a redirect to `to`: only to the same
 // host and port, or from http to https on the same host (default ports),

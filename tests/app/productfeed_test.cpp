@@ -144,3 +144,115 @@ TEST(ProductFeedCopy, ReadInTheBackgroundNeverOverAFetchedValue) {
         EXPECT_EQ(feed.FetchedAt(), f.now);
     }
 }
+
+namespace {
+
+const char* kCondPath = "/weather/compact?lat=69.6622";
+
+FeedSpec Conditional(const Fixture& f, bool conditional = true) {
+    FeedSpec product;
+    product.name = "Weather";
+    product.url = f.server.baseUrl() + kCondPath;
+    product.intervalSeconds = 3600;
+    product.conditional = conditional;
+    return product;
+}
+
+QByteArray HttpDateAt(TDateTime t) { return FormatHttpDate(ToQDateTime(t)).toLatin1(); }
+
+}  // namespace
+
+// A conditional feed: a 200 with Last-Modified, then a 304 to the
+// If-Modified-Since of that value (kept, with the 304's Expires), an hour
+// on no request before that Expires, at it the next request, whose new
+// Last-Modified is the one asked with after it.
+TEST(ProductFeedConditional, AsksSinceTheValueHeldKeepsItOn304AndWaitsForExpires) {
+    Fixture f;
+    const TDateTime start = f.now, hour = 1.0 / 24;
+    const QByteArray first = "Mon, 14 Dec 2026 11:42:10 GMT", second = "Mon, 14 Dec 2026 23:05:00 GMT";
+    struct Step {
+        const char* name;
+        double hours;  // after the first request
+        test::Route route;
+        test::Headers headers;
+        bool asked;
+        QByteArray since;  // the request's If-Modified-Since
+        const char* value;
+        int changed, unchanged;
+        double expiresHours;  // the feed's Expires after the step, 0: none
+    };
+    const Step steps[] = {
+        {"first answer", 0, {200, "LIST one"}, {{"Last-Modified", first}}, true, "", "LIST one", 1, 0, 0},
+        {"not modified", 1, {304, ""}, {{"Expires", HttpDateAt(start + 3 * hour)}}, true, first, "LIST one", 1, 1, 3},
+        {"before Expires", 2, {200, "LIST two"}, {{"Last-Modified", second}}, false, "", "LIST one", 1, 1, 3},
+        {"at Expires", 3, {200, "LIST two"}, {{"Last-Modified", second}}, true, first, "LIST two", 2, 1, 3},
+        {"the new Last-Modified", 4, {304, ""}, {}, true, second, "LIST two", 2, 2, 3},
+    };
+    ProductFeed feed(Conditional(f), f.client, [&f] { return f.now; }, &ReadList);
+    QSignalSpy changed(&feed, &ProductFeed::changed), unchanged(&feed, &ProductFeed::unchanged),
+        failed(&feed, &ProductFeed::failed);
+    int hits = 0;
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.name);
+        f.server.set(kCondPath, s.route);
+        f.server.setHeaders(kCondPath, s.headers);
+        f.now = start + s.hours * hour;
+        feed.Poll();
+        EXPECT_EQ(feed.Running(), s.asked);
+        WaitIdle(feed);
+        if (s.asked) ++hits;
+        ASSERT_EQ(f.server.hits(kCondPath), hits);
+        if (s.asked) {
+            EXPECT_EQ(f.server.requests().back().headers.value("if-modified-since"), s.since);
+        }
+        ASSERT_TRUE(feed.HasValue());
+        EXPECT_EQ(*feed.Value<QString>(), s.value);
+        EXPECT_EQ(changed.count(), s.changed);
+        EXPECT_EQ(unchanged.count(), s.unchanged);
+        EXPECT_NEAR(double(feed.ExpiresAt()), s.expiresHours ? double(start + s.expiresHours * hour) : 0.0, 1e-6);
+    }
+    EXPECT_EQ(failed.count(), 0);
+    EXPECT_EQ(feed.LastModified(), ParseHttpDate(second));
+    EXPECT_TRUE(feed.Error().isEmpty());
+}
+
+// Expires holds back only a conditional feed; a 304 to a feed without a
+// value leaves it without one and is no failure; a value restored from
+// elsewhere is asked about with its Last-Modified.
+TEST(ProductFeedConditional, ExpiresAnd304OnlyForConditionalFeeds) {
+    const QByteArray stamp = "Mon, 14 Dec 2026 11:42:10 GMT";
+    struct Case {
+        const char* name;
+        bool conditional, restored;
+        test::Route route;
+        int hitsAnHourOn;
+        bool value;
+        QByteArray since;
+    };
+    const Case cases[] = {
+        {"conditional", true, false, {200, "LIST a"}, 1, true, ""},
+        {"plain", false, false, {200, "LIST a"}, 2, true, ""},
+        {"304 without a value", true, false, {304, ""}, 1, false, ""},
+        {"304 to a restored value", true, true, {304, ""}, 1, true, stamp},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        const TDateTime start = f.now;
+        f.server.set(kCondPath, c.route);
+        f.server.setHeaders(kCondPath, {{"Expires", HttpDateAt(start + 1.0)}});
+        ProductFeed feed(Conditional(f, c.conditional), f.client, [&f] { return f.now; }, &ReadList);
+        if (c.restored) feed.Restore(QString("LIST kept"), ParseHttpDate(stamp), 0);
+        QSignalSpy failed(&feed, &ProductFeed::failed);
+        feed.Poll();
+        WaitIdle(feed);
+        ASSERT_EQ(f.server.hits(kCondPath), 1);
+        EXPECT_EQ(f.server.requests().back().headers.value("if-modified-since"), c.since);
+        f.now = start + 1.0 / 24;
+        feed.Poll();
+        WaitIdle(feed);
+        EXPECT_EQ(f.server.hits(kCondPath), c.hitsAnHourOn);
+        EXPECT_EQ(feed.HasValue(), c.value);
+        EXPECT_EQ(failed.count(), 0);
+    }
+}
