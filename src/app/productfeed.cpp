@@ -97,6 +97,10 @@ void ProductFeed::Restore(std::any value, const QDateTime& lastModified, TDateTi
 
 void ProductFeed::Poll() {
     const TDateTime now = now_();
+    if (spec_.due) {
+        if (!running_ && spec_.due(now, requestedAt_, expiresAt_)) FetchNow();
+        return;
+    }
     // A clock set back counts as due, as a request never made does; a whole
     // interval later is due however the days round.
     if (running_ ||

@@ -40,6 +40,10 @@ struct FeedSpec {
     // 304 keeps the value, and an answer's Expires holds the next request
     // back until then.
     bool conditional = false;
+    // A service's own rule for when a request is due, from the last request
+    // of this run and the last Expires (each 0: none), in place of the
+    // interval and Expires above.
+    std::function<bool(TDateTime now, TDateTime lastRequest, TDateTime expires)> due;
 };
 
 // What a failed download was, in words a user understands; the technical

@@ -302,7 +302,7 @@ ProductFeed& TonightController::CloudFeed(const std::string& key) {
     if (feed) return *feed;
     FeedSpec product;
     product.name = "Clouds";
-    product.intervalSeconds = 3600;  // once an hour at most, and not before the last answer's Expires
+    product.due = &CloudFetchDue;  // once an hour at most, and not before the last answer's Expires
     product.maxBytes = -1;           // the client's limit
     product.conditional = true;
     feed = new ProductFeed(std::move(product), client_, now_, &ReadClouds, this);

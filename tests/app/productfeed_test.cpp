@@ -256,3 +256,53 @@ TEST(ProductFeedConditional, ExpiresAnd304OnlyForConditionalFeeds) {
         EXPECT_EQ(failed.count(), 0);
     }
 }
+
+// A service's own due rule decides in place of the interval, told the last
+// request of the run and the last Expires; a clock set back is what the
+// rule says it is.
+TEST(ProductFeedConditional, ADueRuleDecidesFromTheLastRequestAndExpires) {
+    Fixture f;
+    const TDateTime start = f.now, hour = 1.0 / 24;
+    f.server.setBody(kCondPath, "LIST a");
+    f.server.setHeaders(kCondPath, {{"Expires", HttpDateAt(start + 5 * hour)}});
+    struct Asked {
+        TDateTime now, last, expires;
+    };
+    std::vector<Asked> asked;
+    bool answer = true;
+    FeedSpec product = Conditional(f);
+    product.intervalSeconds = 60;  // not the rule in use
+    product.due = [&](TDateTime now, TDateTime last, TDateTime expires) {
+        asked.push_back({now, last, expires});
+        return answer;
+    };
+    ProductFeed feed(product, f.client, [&f] { return f.now; }, &ReadList);
+    struct Step {
+        const char* name;
+        double hours;
+        bool ruleSays;
+        double lastHours;     // the last request the rule is told, -1: none
+        double expiresHours;  // the Expires it is told, 0: none
+        int hits;
+    };
+    const Step steps[] = {
+        {"never asked", 0, true, -1, 0, 1},
+        {"the rule says no", 2, false, 0, 5, 1},
+        {"clock set back, the rule says no", -1, false, 0, 5, 1},
+        {"the rule says yes", 5, true, 0, 5, 2},
+        {"told the newer request", 6, false, 5, 5, 2},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.name);
+        f.now = start + s.hours * hour;
+        answer = s.ruleSays;
+        asked.clear();
+        feed.Poll();
+        WaitIdle(feed);
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_EQ(asked[0].now, f.now);
+        EXPECT_NEAR(double(asked[0].last), s.lastHours < 0 ? 0.0 : double(start + s.lastHours * hour), 1e-9);
+        EXPECT_NEAR(double(asked[0].expires), s.expiresHours ? double(start + s.expiresHours * hour) : 0.0, 1e-6);
+        EXPECT_EQ(f.server.hits(kCondPath), s.hits);
+    }
+}
