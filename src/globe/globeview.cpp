@@ -134,6 +134,12 @@ struct GlobeView::Gl {
         if (!context || !(target || resolved) || !context->makeCurrent(surface.get())) return;
         target.reset();
         resolved.reset();
+        // The driver lets go of the last framebuffer it drew into only when
+        // another one is drawn into: a clear of the surface's own.
+        auto* f = context->functions();
+        f->glBindFramebuffer(GL_FRAMEBUFFER, context->defaultFramebufferObject());
+        f->glClear(GL_COLOR_BUFFER_BIT);
+        f->glFinish();
         context->doneCurrent();
     }
 };

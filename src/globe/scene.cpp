@@ -1,5 +1,9 @@
 #include "globe/scene.h"
 
+#include <QOpenGLContext>
+
+#include "globe/blockcompress.h"
+
 #include <QOpenGLExtraFunctions>
 #include <QOpenGLShaderProgram>
 
@@ -117,6 +121,9 @@ QImage BrightestChannel(const QImage& src) {
     }
     return out;
 }
+
+// GL_COMPRESSED_RGB_S3TC_DXT1_EXT (blocks made by EncodeBc1).
+constexpr GLenum kCompressedRgbDxt1 = 0x83F0;
 
 int KindCode(MaterialKind k) {
     switch (k) {
@@ -237,6 +244,9 @@ Scene::~Scene() = default;
 
 bool Scene::initialize(QOpenGLExtraFunctions* gl) {
     gl_ = gl;
+    const QOpenGLContext* ctx = QOpenGLContext::currentContext();
+    blockCompression_ = ctx && ctx->hasExtension("GL_EXT_texture_compression_s3tc") &&
+                        !qEnvironmentVariableIsSet("VELMORA_NO_TEXTURE_COMPRESSION");
     lineProgram_ = new QOpenGLShaderProgram;
     bool ok = lineProgram_->addShaderFromSourceCode(QOpenGLShader::Vertex, kLineVertexShader) &&
               lineProgram_->addShaderFromSourceCode(QOpenGLShader::Fragment, kLineFragmentShader) &&
@@ -392,7 +402,16 @@ void Scene::uploadTexture(Material& m) {
     // texel instead of four (the red channel of the texture; green and
     // blue read as 0, so the shader's largest channel is still that value).
     const bool oneChannel = m.kind == MaterialKind::NightLights;
-    QImage img = oneChannel ? BrightestChannel(m.image) : m.image.convertToFormat(QImage::Format_RGBA8888);
+    // A backdrop (the star and figure maps) is stored block-compressed, an
+    // eighth of the memory: sharp points and thin lines on black, where
+    // four-by-four blocks of two colours lose nothing the eye finds. It is
+    // drawn opaque, so its colour goes in premultiplied and its alpha is
+    // read as one (the shader's multiply by it then changes nothing).
+    const bool compressed = blockCompression_ && m.kind == MaterialKind::Backdrop && m.image.width() % 4 == 0 &&
+                            m.image.height() % 4 == 0;
+    QImage img = oneChannel ? BrightestChannel(m.image)
+                 : m.image.convertToFormat(compressed ? QImage::Format_RGBA8888_Premultiplied
+                                                      : QImage::Format_RGBA8888);
     if (m.source) m.image = QImage();  // only the converted copy is needed now
     gl_->glActiveTexture(GL_TEXTURE0);
     gl_->glBindTexture(GL_TEXTURE_2D, m.tex);
@@ -401,7 +420,12 @@ void Scene::uploadTexture(Material& m) {
     if (oneChannel)
         gl_->glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, img.width(), img.height(), 0, GL_RED, GL_UNSIGNED_BYTE,
                           img.constBits());
-    else
+    else if (compressed) {
+        const std::vector<std::uint8_t> blocks =
+            EncodeBc1(img.constBits(), img.width(), img.height(), int(img.bytesPerLine()));
+        gl_->glCompressedTexImage2D(GL_TEXTURE_2D, 0, kCompressedRgbDxt1, img.width(), img.height(), 0,
+                                    GLsizei(blocks.size()), blocks.data());
+    } else
         gl_->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, img.width(), img.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
                           img.constBits());
     // A backdrop surrounds the camera and is always seen magnified (a few

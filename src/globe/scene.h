@@ -187,6 +187,7 @@ private:
 
     std::unique_ptr<SceneNode> root_;
     QOpenGLExtraFunctions* gl_ = nullptr;
+    bool blockCompression_ = false;  // the driver stores S3TC blocks
     QOpenGLShaderProgram* lineProgram_ = nullptr;
     std::map<std::pair<int, int>, SphereBuffers> spheres_;
     unsigned lineVao_ = 0, lineVbo_ = 0;

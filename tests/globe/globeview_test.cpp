@@ -432,3 +432,41 @@ TEST_F(GlobeViewTest, IntensityMapCoversTheGlobeAndFadesIn) {
 }
 
 }  // namespace
+
+TEST_F(GlobeViewTest, TheStarsLookTheSameFromTheCompressedBackdrop) {
+    // Far out, where the star map fills most of the frame around the Earth.
+    FlyHome();
+    view->Rig().Z = -60;
+    const QImage compressed = Frame();
+    view.reset();
+    qputenv("VELMORA_NO_TEXTURE_COMPRESSION", "1");
+    SetUp();
+    qunsetenv("VELMORA_NO_TEXTURE_COMPRESSION");
+    FlyHome();
+    view->Rig().Z = -60;
+    const QImage plain = Frame();
+    ASSERT_EQ(compressed.size(), plain.size());
+    compressed.save(QString::fromStdString((test::OutputDir("screenshots") / "globe_backdrop_compressed.png").string()));
+    plain.save(QString::fromStdString((test::OutputDir("screenshots") / "globe_backdrop_plain.png").string()));
+    double diff = 0, lightPlain = 0, lightCompressed = 0;
+    int worst = 0;
+    for (int y = 0; y < plain.height(); ++y)
+        for (int x = 0; x < plain.width(); ++x) {
+            const QRgb a = plain.pixel(x, y), b = compressed.pixel(x, y);
+            const int d = std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
+            diff += d;
+            worst = std::max(worst, d);
+            lightPlain += qGray(a);
+            lightCompressed += qGray(b);
+        }
+    const double mean = diff / (plain.width() * plain.height());
+    std::printf("compressed backdrop: mean difference %.3f, worst %d, light %.0f vs %.0f\n", mean, worst,
+                lightCompressed, lightPlain);
+    // The same picture to the eye: a fraction of a level of difference on
+    // average, and about as much light in the stars. (The compressed map
+    // holds premultiplied colour, whose filtering lights the outermost ring
+    // of each star a little more than the straight colour does: about a
+    // tenth more light in all.)
+    EXPECT_LT(mean, 1.0);
+    EXPECT_NEAR(lightCompressed, lightPlain, 0.15 * lightPlain);
+}
