@@ -21,6 +21,7 @@
 #include <QWheelEvent>
 
 #include <cmath>
+#include <cstring>
 
 #include "astro/skytextures.h"
 #include "astro/stars.h"
@@ -125,6 +126,7 @@ struct GlobeView::Gl {
     // Drawn into with multisampling, resolved into the single-sampled one
     // that is read back.
     std::unique_ptr<QOpenGLFramebufferObject> target, resolved;
+    std::vector<unsigned char> band;  // one band read back
     int samples = 4;
     bool failed = false;
     // Frees the framebuffers once frames stop coming: the kept image is
@@ -134,6 +136,7 @@ struct GlobeView::Gl {
         if (!context || !(target || resolved) || !context->makeCurrent(surface.get())) return;
         target.reset();
         resolved.reset();
+        band = {};
         // The driver lets go of the last framebuffer it drew into only when
         // another one is drawn into: a clear of the surface's own.
         auto* f = context->functions();
@@ -621,37 +624,49 @@ void GlobeView::DrawFrame() {
     if (!EnsureGL()) return;
     QOpenGLContext* ctx = gl_->context.get();
     if (!ctx->makeCurrent(gl_->surface.get())) return;
-    if (!gl_->target || gl_->target->size() != px) {
+    // Drawn in four bands: the multisampled target (four colours and four
+    // depths a pixel) need only hold a quarter of the frame.
+    const int bandRows = std::min(px.height(), std::max(64, (px.height() + 3) / 4));
+    const QSize bandSize(px.width(), bandRows);
+    if (!gl_->target || gl_->target->size() != bandSize) {
         QOpenGLFramebufferObjectFormat ff;
         ff.setAttachment(QOpenGLFramebufferObject::CombinedDepthStencil);
         ff.setSamples(gl_->samples);
         gl_->target.reset();
         gl_->resolved.reset();
-        gl_->target = std::make_unique<QOpenGLFramebufferObject>(px, ff);
-        if (gl_->samples > 0) gl_->resolved = std::make_unique<QOpenGLFramebufferObject>(px);
+        gl_->target = std::make_unique<QOpenGLFramebufferObject>(bandSize, ff);
+        if (gl_->samples > 0) gl_->resolved = std::make_unique<QOpenGLFramebufferObject>(bandSize);
     }
-    auto* gl = ctx->extraFunctions();
-    gl->glBindFramebuffer(GL_FRAMEBUFFER, gl_->target->handle());
-    paintGL();
-    QOpenGLFramebufferObject* read = gl_->target.get();
-    if (gl_->resolved) {
-        QOpenGLFramebufferObject::blitFramebuffer(gl_->resolved.get(), gl_->target.get());
-        read = gl_->resolved.get();
-    }
-    gl->glBindFramebuffer(GL_FRAMEBUFFER, read->handle());
-    // The frame is shown opaque, whatever alpha the blending left.
-    gl->glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);
-    gl->glClearColor(0, 0, 0, 1);
-    gl->glClear(GL_COLOR_BUFFER_BIT);
-    gl->glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     if (frame_.size() != px) frame_ = QImage(px, QImage::Format_RGB32);
+    auto* gl = ctx->extraFunctions();
     gl->glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    gl->glReadPixels(0, 0, px.width(), px.height(), GL_BGRA, GL_UNSIGNED_BYTE, frame_.bits());
+    gl->glBindFramebuffer(GL_FRAMEBUFFER, gl_->target->handle());
+    paintGL(bandRows, [&](int first, int rows) {
+        QOpenGLFramebufferObject* read = gl_->target.get();
+        if (gl_->resolved) {
+            const QRect r(0, 0, px.width(), rows);
+            QOpenGLFramebufferObject::blitFramebuffer(gl_->resolved.get(), r, gl_->target.get(), r);
+            read = gl_->resolved.get();
+        }
+        gl->glBindFramebuffer(GL_FRAMEBUFFER, read->handle());
+        // The frame is shown opaque, whatever alpha the blending left.
+        gl->glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);
+        gl->glClearColor(0, 0, 0, 1);
+        gl->glClear(GL_COLOR_BUFFER_BIT);
+        gl->glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        // GL rows run bottom up: the band's rows go to the frame's from the
+        // bottom, each read straight into its place.
+        gl_->band.resize(size_t(px.width()) * 4 * size_t(rows));
+        gl->glReadPixels(0, 0, px.width(), rows, GL_BGRA, GL_UNSIGNED_BYTE, gl_->band.data());
+        const size_t rowBytes = size_t(px.width()) * 4;
+        for (int r = 0; r < rows; ++r)
+            std::memcpy(frame_.scanLine(px.height() - 1 - (first + r)), gl_->band.data() + size_t(r) * rowBytes,
+                        rowBytes);
+        gl->glBindFramebuffer(GL_FRAMEBUFFER, gl_->target->handle());
+    });
     gl->glBindFramebuffer(GL_FRAMEBUFFER, 0);
     ctx->doneCurrent();
     gl_->idle.start();
-    // GL rows run bottom up.
-    frame_.mirror(false, true);
     frame_.setDevicePixelRatio(dpr);
     frameDue_ = false;
 }
@@ -692,10 +707,11 @@ QImage GlobeView::grabFramebuffer() {
 
 scene::Camera GlobeView::CurrentCamera() const { return RigCamera(rig_); }
 
-void GlobeView::paintGL() {
+void GlobeView::paintGL(int bandRows, const std::function<void(int first, int rows)>& bandDone) {
     if (!glReady_) return;
     const qreal dpr = devicePixelRatioF();
-    scene_.render(CurrentCamera(), int(width() * dpr), int(height() * dpr));
+    scene_.render(CurrentCamera(), std::max(1, int(width() * dpr)), std::max(1, int(height() * dpr)), bandRows,
+                  bandDone);
     drawnMarks_ = ClockMarks();
     marksDrawn_ = true;
     ++framesDrawn_;

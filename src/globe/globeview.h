@@ -255,9 +255,11 @@ private:
     // platform gives no context or the shaders do not build.
     bool EnsureGL();
     void initializeGL();
-    void paintGL();
-    // Draws the scene into the multisampled target at the widget's pixel
-    // size and reads the resolved picture into frame_.
+    // The scene in bands of `bandRows` (see Scene::render); the frame's
+    // bookkeeping (marks drawn, frame count).
+    void paintGL(int bandRows, const std::function<void(int first, int rows)>& bandDone);
+    // Draws the scene band by band into the multisampled target and reads
+    // each resolved band into its rows of frame_ (the widget's pixel size).
     void DrawFrame();
     // update() when what the clock moves has moved by a pixel since the
     // last frame (or nothing was drawn yet).

@@ -543,18 +543,14 @@ void Scene::drawLines(const QMatrix4x4& mvp, const LineList& lines) {
 }
 
 void Scene::render(const Camera& cam, int widthPx, int heightPx) {
-    if (!gl_) return;
-    gl_->glViewport(0, 0, widthPx, heightPx);
-    gl_->glClearColor(float(background.redF()), float(background.greenF()), float(background.blueF()), 1);
-    gl_->glDepthMask(GL_TRUE);
-    gl_->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    gl_->glEnable(GL_DEPTH_TEST);
-    gl_->glDepthFunc(GL_LEQUAL);
-    gl_->glEnable(GL_BLEND);
-    gl_->glCullFace(GL_BACK);
-    gl_->glFrontFace(GL_CCW);
+    render(cam, widthPx, heightPx, heightPx, {});
+}
 
-    const float aspect = heightPx > 0 ? float(widthPx) / float(heightPx) : 1.0f;
+void Scene::render(const Camera& cam, int widthPx, int heightPx, int bandHeight,
+                   const std::function<void(int firstRow, int rows)>& bandDone) {
+    if (!gl_ || widthPx <= 0 || heightPx <= 0) return;
+    bandHeight = std::clamp(bandHeight, 1, heightPx);
+    const float aspect = float(widthPx) / float(heightPx);
     const QMatrix4x4 viewProj = cam.projection(aspect) * cam.view();
 
     std::vector<Item> items;
@@ -573,43 +569,63 @@ void Scene::render(const Camera& cam, int widthPx, int heightPx) {
     items.clear();
     collect(*root_, QMatrix4x4(), 1.0f, items);
     for (Item& it : items) it.depth = (it.world.map(QVector3D()) - cam.eye).length();
-
-    ++frame_;
-    frameViewProj_ = viewProj;
-    current_ = nullptr;
-    gl_->glActiveTexture(GL_TEXTURE0);
-    gl_->glBindTexture(GL_TEXTURE_2D, 0);
-    gl_->glDisable(GL_CULL_FACE);
-    gl_->glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    state_ = DrawState{1, 0, 0, 1, 0};
-    for (const Item& it : items)
-        if (OpaquePass(*it.node, it.opacity)) drawItem(it, viewProj);
-
-    gl_->glDepthMask(GL_TRUE);
-    gl_->glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    state_.depthMask = 1;
-    state_.additive = 0;
-    for (auto& [it, lines] : lineSets) {
-        QMatrix4x4 world = it.node->worldMatrix();
-        drawLines(viewProj * world, lines);
-    }
-
     std::vector<const Item*> blended;
     for (const Item& it : items)
         if (!OpaquePass(*it.node, it.opacity)) blended.push_back(&it);
-    std::stable_sort(blended.begin(), blended.end(),
-                     [](const Item* a, const Item* b) {
-                         if (a->node->layer != b->node->layer) return a->node->layer < b->node->layer;
-                         return a->depth > b->depth;
-                     });
-    for (const Item* it : blended) drawItem(*it, viewProj);
+    std::stable_sort(blended.begin(), blended.end(), [](const Item* a, const Item* b) {
+        if (a->node->layer != b->node->layer) return a->node->layer < b->node->layer;
+        return a->depth > b->depth;
+    });
 
-    gl_->glDepthMask(GL_TRUE);
-    gl_->glDisable(GL_CULL_FACE);
-    gl_->glEnable(GL_BLEND);
-    gl_->glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    if (current_) current_->program->release();
-    current_ = nullptr;
+    for (int first = 0; first < heightPx; first += bandHeight) {
+        const int rows = std::min(bandHeight, heightPx - first);
+        // The band's rows of the whole frame's clip space stretched over
+        // the band's viewport: y' = (y - c w) / s, with s the band's share
+        // of the height and c the middle of its rows in normalized device
+        // coordinates. Window row y' of the band is row first + y' of the frame.
+        const float s = float(rows) / float(heightPx);
+        const float c = -1.0f + float(2 * first + rows) / float(heightPx);
+        QMatrix4x4 band;
+        band.setRow(1, QVector4D(0, 1 / s, 0, -c / s));
+        const QMatrix4x4 bandViewProj = band * viewProj;
+
+        gl_->glViewport(0, 0, widthPx, rows);
+        gl_->glClearColor(float(background.redF()), float(background.greenF()), float(background.blueF()), 1);
+        gl_->glDepthMask(GL_TRUE);
+        gl_->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        gl_->glEnable(GL_DEPTH_TEST);
+        gl_->glDepthFunc(GL_LEQUAL);
+        gl_->glEnable(GL_BLEND);
+        gl_->glCullFace(GL_BACK);
+        gl_->glFrontFace(GL_CCW);
+
+        ++frame_;
+        frameViewProj_ = bandViewProj;
+        current_ = nullptr;
+        gl_->glActiveTexture(GL_TEXTURE0);
+        gl_->glBindTexture(GL_TEXTURE_2D, 0);
+        gl_->glDisable(GL_CULL_FACE);
+        gl_->glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        state_ = DrawState{1, 0, 0, 1, 0};
+        for (const Item& it : items)
+            if (OpaquePass(*it.node, it.opacity)) drawItem(it, bandViewProj);
+
+        gl_->glDepthMask(GL_TRUE);
+        gl_->glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        state_.depthMask = 1;
+        state_.additive = 0;
+        for (auto& [it, lines] : lineSets) drawLines(bandViewProj * it.node->worldMatrix(), lines);
+        for (const Item* it : blended) drawItem(*it, bandViewProj);
+
+        gl_->glDepthMask(GL_TRUE);
+        gl_->glDisable(GL_CULL_FACE);
+        gl_->glEnable(GL_BLEND);
+        gl_->glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        if (current_) current_->program->release();
+        current_ = nullptr;
+        if (bandDone) bandDone(first, rows);
+    }
+    frameViewProj_ = viewProj;
 }
 
 std::optional<QPointF> Scene::project(const Camera& cam, int widthPx, int heightPx,

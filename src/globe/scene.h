@@ -153,6 +153,13 @@ public:
     // release() before the context goes away.
     bool initialize(QOpenGLExtraFunctions* gl);
     void render(const Camera& cam, int widthPx, int heightPx);
+    // The same frame drawn in horizontal bands of `bandHeight` rows, bottom
+    // band first, into a framebuffer of widthPx x bandHeight: after each
+    // band `bandDone(firstRow, rows)` takes it (rows counted from the
+    // bottom, as the GL counts them). The pixels are those of one whole
+    // frame; a multisampled target the size of a band is all it needs.
+    void render(const Camera& cam, int widthPx, int heightPx, int bandHeight,
+                const std::function<void(int firstRow, int rows)>& bandDone);
     void release();
     bool initialized() const { return gl_ != nullptr; }
 

@@ -8,11 +8,15 @@
 #include <QEnterEvent>
 #include <QFileInfo>
 #include <QMouseEvent>
+#include <QOpenGLContext>
+#include <QOpenGLExtraFunctions>
+#include <QOpenGLFramebufferObject>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <cmath>
+#include <cstring>
 
 #include "astro/bodies.h"
 #include "astro/skytextures.h"
@@ -469,4 +473,50 @@ TEST_F(GlobeViewTest, TheStarsLookTheSameFromTheCompressedBackdrop) {
     // tenth more light in all.)
     EXPECT_LT(mean, 1.0);
     EXPECT_NEAR(lightCompressed, lightPlain, 0.15 * lightPlain);
+}
+
+TEST_F(GlobeViewTest, AFrameDrawnInBandsIsTheWholeFrame) {
+    FlyHome();
+    Frame();  // textures and meshes on the GPU
+    const int w = 640, h = 400;
+    view->makeCurrent();
+    auto* gl = view->context()->extraFunctions();
+    QOpenGLFramebufferObjectFormat ff;
+    ff.setAttachment(QOpenGLFramebufferObject::CombinedDepthStencil);
+    QOpenGLFramebufferObject whole(w, h, ff);
+    ASSERT_TRUE(whole.bind());
+    const scene::Camera cam = view->CurrentCamera();
+    view->Scene().render(cam, w, h);
+    const QImage expected = whole.toImage().convertToFormat(QImage::Format_RGB32);
+    // Bands of 96 rows (the last one shorter), each read into its rows.
+    const int bandRows = 96;
+    QOpenGLFramebufferObject band(w, bandRows, ff);
+    QImage banded(w, h, QImage::Format_RGB32);
+    banded.fill(Qt::magenta);
+    std::vector<int> firsts;
+    ASSERT_TRUE(band.bind());
+    view->Scene().render(cam, w, h, bandRows, [&](int first, int rows) {
+        firsts.push_back(first);
+        const QImage part = band.toImage().convertToFormat(QImage::Format_RGB32);
+        for (int r = 0; r < rows; ++r) {
+            // toImage() is top-down: band row r (from the bottom) is image row bandRows - 1 - r.
+            std::memcpy(banded.scanLine(h - 1 - (first + r)), part.constScanLine(bandRows - 1 - r), size_t(w) * 4);
+        }
+        band.bind();
+    });
+    gl->glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    view->doneCurrent();
+    EXPECT_EQ(firsts, (std::vector<int>{0, 96, 192, 288, 384}));
+    int differing = 0, worst = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const QRgb a = expected.pixel(x, y), b = banded.pixel(x, y);
+            const int d = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                    std::abs(qBlue(a) - qBlue(b))});
+            worst = std::max(worst, d);
+            if (d > 2) ++differing;
+        }
+    // The same picture, up to a pixel's rounding here and there along an edge.
+    EXPECT_LT(differing, w * h / 1000) << "worst " << worst;
+    EXPECT_GT(MeanLuminance(banded, QPointF(w / 2, h / 2), 40), 5);  // not an empty frame
 }
