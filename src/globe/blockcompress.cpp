@@ -90,16 +90,29 @@ std::vector<std::uint8_t> EncodeBc1(const std::uint8_t* rgba, int width, int hei
                 }
             }
             // The colours of a block mostly lie along one diagonal of their
-            // bounding box; the four diagonals are tried, the best kept.
+            // bounding box: the one the signs of the colours' covariances
+            // point to comes first; the other three are tried only when it
+            // leaves the block far off.
+            int mean[3] = {0, 0, 0};
+            for (const Rgb& c : px)
+                for (int k = 0; k < 3; ++k) mean[k] += c[k];
+            long rg = 0, rb = 0;
+            for (const Rgb& c : px) {
+                const int dr = 16 * c[0] - mean[0];
+                rg += long(dr) * (16 * c[1] - mean[1]);
+                rb += long(dr) * (16 * c[2] - mean[2]);
+            }
+            const int first = (rg < 0 ? 1 : 0) | (rb < 0 ? 2 : 0);
             Block best;
             best.error = std::numeric_limits<long>::max();
-            for (int flip = 0; flip < 4; ++flip) {
+            for (int n = 0; n < 4; ++n) {
+                const int flip = n == 0 ? first : (n <= first ? n - 1 : n);
                 Rgb hi = mx, lo = mn;
                 if (flip & 1) std::swap(hi[1], lo[1]);
                 if (flip & 2) std::swap(hi[2], lo[2]);
                 const Block b = Fit(px, hi, lo);
                 if (b.error < best.error) best = b;
-                if (best.error == 0 || mn == mx) break;
+                if (best.error <= 16 * 48 || mn == mx) break;
             }
             for (const std::uint16_t v : {best.a, best.b}) {
                 out.push_back(static_cast<std::uint8_t>(v & 0xff));
@@ -140,6 +153,48 @@ std::vector<std::uint8_t> DecodeBc1(const std::vector<std::uint8_t>& blocks, int
                 p[3] = 255;
             }
         }
+    }
+    return out;
+}
+
+std::vector<Bc1Level> EncodeBc1Mipmaps(const std::uint8_t* rgba, int width, int height, int stride) {
+    std::vector<Bc1Level> out;
+    if (width <= 0 || height <= 0 || width % 4 || height % 4) return out;
+    std::vector<std::uint8_t> level(rgba, rgba + static_cast<size_t>(stride) * height);
+    int w = width, h = height, rowBytes = stride;
+    while (true) {
+        Bc1Level l;
+        l.width = w;
+        l.height = h;
+        if (w % 4 == 0 && h % 4 == 0) {
+            l.blocks = EncodeBc1(level.data(), w, h, rowBytes);
+        } else {
+            // One row or column of blocks, filled out with the edge pixels.
+            const int pw = (w + 3) / 4 * 4, ph = (h + 3) / 4 * 4;
+            std::vector<std::uint8_t> padded(static_cast<size_t>(pw) * ph * 4);
+            for (int y = 0; y < ph; ++y)
+                for (int x = 0; x < pw; ++x)
+                    std::copy_n(&level[static_cast<size_t>(std::min(y, h - 1)) * rowBytes + std::min(x, w - 1) * 4], 4,
+                                &padded[(static_cast<size_t>(y) * pw + x) * 4]);
+            l.blocks = EncodeBc1(padded.data(), pw, ph, pw * 4);
+        }
+        out.push_back(std::move(l));
+        if (w == 1 && h == 1) break;
+        const int nw = std::max(1, w / 2), nh = std::max(1, h / 2);
+        std::vector<std::uint8_t> next(static_cast<size_t>(nw) * nh * 4);
+        for (int y = 0; y < nh; ++y)
+            for (int x = 0; x < nw; ++x)
+                for (int k = 0; k < 4; ++k) {
+                    const int x0 = std::min(2 * x, w - 1), x1 = std::min(2 * x + 1, w - 1);
+                    const int y0 = std::min(2 * y, h - 1), y1 = std::min(2 * y + 1, h - 1);
+                    const auto at = [&](int xx, int yy) { return int(level[static_cast<size_t>(yy) * rowBytes + xx * 4 + k]); };
+                    next[(static_cast<size_t>(y) * nw + x) * 4 + k] =
+                        static_cast<std::uint8_t>((at(x0, y0) + at(x1, y0) + at(x0, y1) + at(x1, y1) + 2) / 4);
+                }
+        level = std::move(next);
+        w = nw;
+        h = nh;
+        rowBytes = nw * 4;
     }
     return out;
 }

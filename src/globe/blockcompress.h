@@ -19,3 +19,20 @@ std::vector<std::uint8_t> EncodeBc1(const std::uint8_t* rgba, int width, int hei
 std::vector<std::uint8_t> DecodeBc1(const std::vector<std::uint8_t>& blocks, int width, int height);
 
 }  // namespace velmora
+
+namespace velmora {
+
+// One level of a block-compressed mipmap chain.
+struct Bc1Level {
+    int width = 0, height = 0;
+    std::vector<std::uint8_t> blocks;
+};
+
+// The whole chain from width x height down to 1 x 1, each level the mean
+// of two by two pixels of the one above (the box filter a driver's own
+// mipmaps use), each block-compressed; levels under four pixels wide or
+// high are filled out to a block with their edge pixels. Width and height
+// must be multiples of four; otherwise nothing.
+std::vector<Bc1Level> EncodeBc1Mipmaps(const std::uint8_t* rgba, int width, int height, int stride);
+
+}  // namespace velmora

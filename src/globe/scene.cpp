@@ -122,6 +122,16 @@ QImage BrightestChannel(const QImage& src) {
     return out;
 }
 
+// Whether every pixel of an RGBA8888 picture is opaque.
+bool Opaque(const QImage& rgba) {
+    for (int y = 0; y < rgba.height(); ++y) {
+        const uchar* p = rgba.constScanLine(y);
+        for (int x = 0; x < rgba.width(); ++x)
+            if (p[x * 4 + 3] != 255) return false;
+    }
+    return true;
+}
+
 // GL_COMPRESSED_RGB_S3TC_DXT1_EXT (blocks made by EncodeBc1).
 constexpr GLenum kCompressedRgbDxt1 = 0x83F0;
 
@@ -412,6 +422,11 @@ void Scene::uploadTexture(Material& m) {
     QImage img = oneChannel ? BrightestChannel(m.image)
                  : m.image.convertToFormat(compressed ? QImage::Format_RGBA8888_Premultiplied
                                                       : QImage::Format_RGBA8888);
+    // The Earth's day map too, with its mipmaps: a photograph seen at about
+    // a texel a pixel, where the blocks cost nothing visible. Only while it
+    // is opaque (the blocks hold no alpha).
+    const bool compressedChain = blockCompression_ && m.kind == MaterialKind::LitTexture && img.width() >= 1024 &&
+                                 img.width() % 4 == 0 && img.height() % 4 == 0 && Opaque(img);
     if (m.source) m.image = QImage();  // only the converted copy is needed now
     gl_->glActiveTexture(GL_TEXTURE0);
     gl_->glBindTexture(GL_TEXTURE_2D, m.tex);
@@ -425,13 +440,20 @@ void Scene::uploadTexture(Material& m) {
             EncodeBc1(img.constBits(), img.width(), img.height(), int(img.bytesPerLine()));
         gl_->glCompressedTexImage2D(GL_TEXTURE_2D, 0, kCompressedRgbDxt1, img.width(), img.height(), 0,
                                     GLsizei(blocks.size()), blocks.data());
+    } else if (compressedChain) {
+        const std::vector<Bc1Level> levels =
+            EncodeBc1Mipmaps(img.constBits(), img.width(), img.height(), int(img.bytesPerLine()));
+        for (size_t i = 0; i < levels.size(); ++i)
+            gl_->glCompressedTexImage2D(GL_TEXTURE_2D, GLint(i), kCompressedRgbDxt1, levels[i].width,
+                                        levels[i].height, 0, GLsizei(levels[i].blocks.size()),
+                                        levels[i].blocks.data());
     } else
         gl_->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, img.width(), img.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
                           img.constBits());
     // A backdrop surrounds the camera and is always seen magnified (a few
     // pixels per texel at any field of view): no mipmaps to make or sample.
     const bool mipmaps = m.kind != MaterialKind::Backdrop;
-    if (mipmaps) gl_->glGenerateMipmap(GL_TEXTURE_2D);
+    if (mipmaps && !compressedChain) gl_->glGenerateMipmap(GL_TEXTURE_2D);
     gl_->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mipmaps ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
     gl_->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     gl_->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);

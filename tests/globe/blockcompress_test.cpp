@@ -113,3 +113,34 @@ TEST(BlockCompression, SizesThatAreNotBlocksGiveNothing) {
     EXPECT_TRUE(EncodeBc1(rgba.data(), 6, 4, 24).empty());
     EXPECT_TRUE(EncodeBc1(rgba.data(), 4, 0, 16).empty());
 }
+
+TEST(BlockCompression, AMipmapChainRunsDownToOnePixelAndKeepsTheMeanColour) {
+    // Black and white columns: every level below the first is their mean grey.
+    const int w = 16, h = 8;
+    std::vector<std::uint8_t> rgba(static_cast<size_t>(w) * h * 4);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            for (int k = 0; k < 4; ++k) rgba[(static_cast<size_t>(y) * w + x) * 4 + k] = (x % 2 || k == 3) ? 255 : 0;
+    const std::vector<Bc1Level> levels = EncodeBc1Mipmaps(rgba.data(), w, h, w * 4);
+    struct Want {
+        int width, height;
+        size_t blocks;
+    };
+    const std::vector<Want> want{{16, 8, 8}, {8, 4, 2}, {4, 2, 1}, {2, 1, 1}, {1, 1, 1}};
+    ASSERT_EQ(levels.size(), want.size());
+    for (size_t i = 0; i < want.size(); ++i) {
+        EXPECT_EQ(levels[i].width, want[i].width) << i;
+        EXPECT_EQ(levels[i].height, want[i].height) << i;
+        EXPECT_EQ(levels[i].blocks.size(), want[i].blocks * 8) << i;
+        const int bw = std::max(4, (levels[i].width + 3) / 4 * 4), bh = std::max(4, (levels[i].height + 3) / 4 * 4);
+        const auto px = DecodeBc1(levels[i].blocks, bw, bh);
+        const int v = px[0];
+        if (i == 0) {
+            EXPECT_EQ(v, 0);
+            EXPECT_EQ(px[4], 255);
+        } else {
+            EXPECT_NEAR(v, 128, 4) << "level " << i;
+        }
+    }
+    EXPECT_TRUE(EncodeBc1Mipmaps(rgba.data(), 6, 8, 24).empty());
+}
