@@ -1,5 +1,7 @@
 #include "app/tabs.h"
 
+#include <algorithm>
+
 #include "globe/globebutton.h"
 #include "globe/globeview.h"
 
@@ -108,10 +110,20 @@ void GlobeTab::collectOverlays(std::vector<ViewOverlay>& out) {
 }
 
 std::vector<QWidget*> GlobeTab::globeButtons() const {
-    // The globe makes its five buttons as its direct children, home first.
+    // The globe makes its five buttons as its direct children. Raising one
+    // moves it to the end of the children: they are put in the menu's own
+    // order (home first), or the layout would see another button stand for
+    // the menu after every raise and lay everything out again.
+    static const char* const order[] = {"Image1", "Image2", "Image3", "Image4", "Image34"};
+    const auto rank = [](const QWidget* w) {
+        const auto* it = std::find_if(std::begin(order), std::end(order),
+                                      [w](const char* n) { return w->objectName() == QLatin1String(n); });
+        return std::distance(std::begin(order), it);
+    };
     std::vector<QWidget*> out;
     for (QObject* o : globeView_->children())
         if (auto* b = qobject_cast<GlobeButton*>(o)) out.push_back(b);
+    std::stable_sort(out.begin(), out.end(), [&](const QWidget* a, const QWidget* b) { return rank(a) < rank(b); });
     return out;
 }
 

@@ -136,7 +136,7 @@ struct GlobeView::Gl {
         if (!context || !(target || resolved) || !context->makeCurrent(surface.get())) return;
         target.reset();
         resolved.reset();
-        band = {};
+        std::vector<unsigned char>().swap(band);
         // The driver lets go of the last framebuffer it drew into only when
         // another one is drawn into: a clear of the surface's own.
         auto* f = context->functions();

@@ -266,3 +266,51 @@ TEST_F(LayoutTest, DesktopKeys) {
     Pump(1500);
     EXPECT_FALSE(w.isVisible());
 }
+
+TEST_F(LayoutTest, ARelayoutWithNothingChangedRepaintsNoOverlay) {
+    MainWindow w;
+    w.resize(1280, 800);
+    w.show();
+    PumpUntil([&] { return w.Engine().State().StartupState >= 1; }, 10000);
+    w.Tabs()->setCurrentIndex(kTabGlobe);
+    auto* globe = static_cast<ViewTab*>(w.Tabs()->widget(kTabGlobe));
+    auto* gv = w.findChild<GlobeView*>();
+    ASSERT_NE(gv, nullptr);
+    // Once the start-up flight is over the globe stands still (a new globe
+    // frame repaints what lies over it, rightly).
+    PumpUntil([&] { return !gv->FlyToRunning(); }, 10000);
+    Pump(300);
+    // Paint events of overlays whose content does not change on a tick:
+    // the Kp gauge, the oval icon and the globe's buttons.
+    struct Counter : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Paint) ++paints;
+            return false;
+        }
+    } counter;
+    std::vector<QWidget*> watched{globe->findChild<QWidget*>("Image7"), globe->findChild<QWidget*>("Image10")};
+    for (QWidget* b : static_cast<GlobeTab*>(globe)->globeButtons()) watched.push_back(b);
+    for (QWidget* wd : watched) {
+        ASSERT_NE(wd, nullptr);
+        wd->installEventFilter(&counter);
+    }
+    globe->relayout();
+    Pump(50);
+    // Three relayouts, as ticks do: the overlays keep their places and their
+    // stacking, so nothing is painted again. A globe frame in between (a
+    // tick moving the Sun's marker) repaints them rightly: such a try is
+    // taken again.
+    bool quiet = false;
+    for (int attempt = 0; attempt < 10 && !quiet; ++attempt) {
+        const int frames = gv->FramesDrawn();
+        counter.paints = 0;
+        for (int i = 0; i < 3; ++i) {
+            globe->relayout();
+            Pump(20);
+        }
+        quiet = gv->FramesDrawn() == frames;
+        if (quiet) EXPECT_EQ(counter.paints, 0);
+    }
+    EXPECT_TRUE(quiet) << "the globe never stood still for the relayouts";
+}

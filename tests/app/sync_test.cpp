@@ -312,7 +312,10 @@ TEST_F(SyncTest, StationFromTheDropDownAndFromTheGlobesMarker) {
     // The view moved away from the station; a double click on its marker.
     ShowTab(w, kTabGlobe);
     auto* gv = w.findChild<GlobeView*>();
-    PumpUntil([] { return false; }, 1300);  // the flight home of the last choice
+    // The flight home of the last choice ends first (on a loaded machine it
+    // can outlast a fixed wait and move the camera after it was set).
+    PumpUntil([] { return false; }, 1300);
+    PumpUntil([&] { return !gv->FlyToRunning(); }, 10000);
     const long double lat = 47.5L, lon = -52.25L;
     const FlyToStops stops = FlyToStopValues(lat, lon, -6);
     gv->Rig() = CameraRig{stops.RotationX, stops.RotationY, -6};
