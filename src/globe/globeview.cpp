@@ -132,6 +132,8 @@ struct GlobeView::Gl {
     // Frees the framebuffers once frames stop coming: the kept image is
     // all a still picture needs.
     QTimer idle;
+    // Looks for textures compressed meanwhile: a frame puts them in place.
+    QTimer blocks;
     void Release() {
         if (!context || !(target || resolved) || !context->makeCurrent(surface.get())) return;
         target.reset();
@@ -160,6 +162,11 @@ GlobeView::GlobeView(QWidget* parent) : QWidget(parent), builder_(scene_), gl_(s
     gl_->idle.setSingleShot(true);
     gl_->idle.setInterval(3000);
     connect(&gl_->idle, &QTimer::timeout, this, [this] { gl_->Release(); });
+    gl_->blocks.setInterval(100);
+    connect(&gl_->blocks, &QTimer::timeout, this, [this] {
+        if (!scene_.compressionPending()) gl_->blocks.stop();
+        else if (scene_.compressionReady() && isVisible()) RequestFrame();
+    });
     setMouseTracking(true);
     setMinimumSize(64, 64);
     grabGesture(Qt::PinchGesture);
@@ -667,6 +674,7 @@ void GlobeView::DrawFrame() {
     gl->glBindFramebuffer(GL_FRAMEBUFFER, 0);
     ctx->doneCurrent();
     gl_->idle.start();
+    if (scene_.compressionPending() && !gl_->blocks.isActive()) gl_->blocks.start();
     frame_.setDevicePixelRatio(dpr);
     frameDue_ = false;
 }

@@ -1,6 +1,7 @@
 #include "globe/scene.h"
 
 #include <QOpenGLContext>
+#include <QtConcurrent>
 
 #include "globe/blockcompress.h"
 
@@ -291,6 +292,7 @@ void Scene::releaseNode(SceneNode& n) {
 
 void Scene::release() {
     if (!gl_) return;
+    pending_.clear();  // their textures go; a worker still running is not waited for
     releaseNode(*root_);
     for (auto& [key, s] : spheres_) {
         gl_->glDeleteVertexArrays(1, &s.vao);
@@ -412,21 +414,27 @@ void Scene::uploadTexture(Material& m) {
     // texel instead of four (the red channel of the texture; green and
     // blue read as 0, so the shader's largest channel is still that value).
     const bool oneChannel = m.kind == MaterialKind::NightLights;
-    // A backdrop (the star and figure maps) is stored block-compressed, an
+    const bool blockSize = m.image.width() % 4 == 0 && m.image.height() % 4 == 0;
+    // A backdrop (the star and figure maps) is kept block-compressed, an
     // eighth of the memory: sharp points and thin lines on black, where
     // four-by-four blocks of two colours lose nothing the eye finds. It is
-    // drawn opaque, so its colour goes in premultiplied and its alpha is
-    // read as one (the shader's multiply by it then changes nothing).
-    const bool compressed = blockCompression_ && m.kind == MaterialKind::Backdrop && m.image.width() % 4 == 0 &&
-                            m.image.height() % 4 == 0;
+    // drawn opaque, so its colour goes in premultiplied with an alpha of
+    // one (the shader's multiply by it then changes nothing), the plain
+    // copy drawn meanwhile alike.
+    const bool backdropBlocks = blockCompression_ && m.kind == MaterialKind::Backdrop && blockSize;
     QImage img = oneChannel ? BrightestChannel(m.image)
-                 : m.image.convertToFormat(compressed ? QImage::Format_RGBA8888_Premultiplied
-                                                      : QImage::Format_RGBA8888);
+                 : m.image.convertToFormat(backdropBlocks ? QImage::Format_RGBA8888_Premultiplied
+                                                          : QImage::Format_RGBA8888);
+    if (backdropBlocks)
+        for (int y = 0; y < img.height(); ++y) {
+            uchar* p = img.scanLine(y);
+            for (int x = 0; x < img.width(); ++x) p[x * 4 + 3] = 255;
+        }
     // The Earth's day map too, with its mipmaps: a photograph seen at about
     // a texel a pixel, where the blocks cost nothing visible. Only while it
     // is opaque (the blocks hold no alpha).
-    const bool compressedChain = blockCompression_ && m.kind == MaterialKind::LitTexture && img.width() >= 1024 &&
-                                 img.width() % 4 == 0 && img.height() % 4 == 0 && Opaque(img);
+    const bool chainBlocks = blockCompression_ && m.kind == MaterialKind::LitTexture && img.width() >= 1024 &&
+                             blockSize && Opaque(img);
     if (m.source) m.image = QImage();  // only the converted copy is needed now
     gl_->glActiveTexture(GL_TEXTURE0);
     gl_->glBindTexture(GL_TEXTURE_2D, m.tex);
@@ -435,30 +443,55 @@ void Scene::uploadTexture(Material& m) {
     if (oneChannel)
         gl_->glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, img.width(), img.height(), 0, GL_RED, GL_UNSIGNED_BYTE,
                           img.constBits());
-    else if (compressed) {
-        const std::vector<std::uint8_t> blocks =
-            EncodeBc1(img.constBits(), img.width(), img.height(), int(img.bytesPerLine()));
-        gl_->glCompressedTexImage2D(GL_TEXTURE_2D, 0, kCompressedRgbDxt1, img.width(), img.height(), 0,
-                                    GLsizei(blocks.size()), blocks.data());
-    } else if (compressedChain) {
-        const std::vector<Bc1Level> levels =
-            EncodeBc1Mipmaps(img.constBits(), img.width(), img.height(), int(img.bytesPerLine()));
-        for (size_t i = 0; i < levels.size(); ++i)
-            gl_->glCompressedTexImage2D(GL_TEXTURE_2D, GLint(i), kCompressedRgbDxt1, levels[i].width,
-                                        levels[i].height, 0, GLsizei(levels[i].blocks.size()),
-                                        levels[i].blocks.data());
-    } else
+    else
         gl_->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, img.width(), img.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
                           img.constBits());
     // A backdrop surrounds the camera and is always seen magnified (a few
     // pixels per texel at any field of view): no mipmaps to make or sample.
     const bool mipmaps = m.kind != MaterialKind::Backdrop;
-    if (mipmaps && !compressedChain) gl_->glGenerateMipmap(GL_TEXTURE_2D);
+    if (mipmaps) gl_->glGenerateMipmap(GL_TEXTURE_2D);
     gl_->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mipmaps ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
     gl_->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     gl_->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
     gl_->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     m.imageDirty = false;
+    // An earlier copy of this texture still being compressed is stale now.
+    std::erase_if(pending_, [&m](const PendingBlocks& p) { return p.material == &m; });
+    if (backdropBlocks || chainBlocks) {
+        // The picture is shared read-only with the worker.
+        pending_.push_back({&m, m.tex, QtConcurrent::run([img, chainBlocks] {
+                                if (chainBlocks)
+                                    return EncodeBc1Mipmaps(img.constBits(), img.width(), img.height(),
+                                                            int(img.bytesPerLine()));
+                                return std::vector<Bc1Level>{
+                                    {img.width(), img.height(),
+                                     EncodeBc1(img.constBits(), img.width(), img.height(), int(img.bytesPerLine()))}};
+                            })});
+    }
+}
+
+bool Scene::compressionReady() const {
+    return std::any_of(pending_.begin(), pending_.end(), [](const PendingBlocks& p) { return p.levels.isFinished(); });
+}
+
+void Scene::applyFinishedBlocks() {
+    for (auto it = pending_.begin(); it != pending_.end();) {
+        if (!it->levels.isFinished()) {
+            ++it;
+            continue;
+        }
+        const std::vector<Bc1Level> levels = it->levels.result();
+        if (it->material->tex == it->tex && !levels.empty() && !levels.front().blocks.empty()) {
+            gl_->glActiveTexture(GL_TEXTURE0);
+            gl_->glBindTexture(GL_TEXTURE_2D, it->tex);
+            state_.tex = it->tex;
+            for (size_t i = 0; i < levels.size(); ++i)
+                gl_->glCompressedTexImage2D(GL_TEXTURE_2D, GLint(i), kCompressedRgbDxt1, levels[i].width,
+                                            levels[i].height, 0, GLsizei(levels[i].blocks.size()),
+                                            levels[i].blocks.data());
+        }
+        it = pending_.erase(it);
+    }
 }
 
 void Scene::collect(SceneNode& n, const QMatrix4x4& parentWorld, float parentOpacity,
@@ -571,6 +604,7 @@ void Scene::render(const Camera& cam, int widthPx, int heightPx) {
 void Scene::render(const Camera& cam, int widthPx, int heightPx, int bandHeight,
                    const std::function<void(int firstRow, int rows)>& bandDone) {
     if (!gl_ || widthPx <= 0 || heightPx <= 0) return;
+    applyFinishedBlocks();
     bandHeight = std::clamp(bandHeight, 1, heightPx);
     const float aspect = float(widthPx) / float(heightPx);
     const QMatrix4x4 viewProj = cam.projection(aspect) * cam.view();

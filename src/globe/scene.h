@@ -13,6 +13,7 @@
 // All calls that touch GL run inside the owning widget's current context.
 
 #include <QColor>
+#include <QFuture>
 #include <QImage>
 #include <QMatrix4x4>
 #include <QString>
@@ -21,6 +22,8 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+
+#include "globe/blockcompress.h"
 #include <map>
 #include <memory>
 #include <optional>
@@ -162,6 +165,12 @@ public:
                 const std::function<void(int firstRow, int rows)>& bandDone);
     void release();
     bool initialized() const { return gl_ != nullptr; }
+    // Textures are block-compressed off the GL thread: a texture is drawn
+    // from its plain copy until its blocks are ready, and the next render()
+    // puts them on the GPU in its place. Pending: some are still to come;
+    // ready: some are there for the next render.
+    bool compressionPending() const { return !pending_.empty(); }
+    bool compressionReady() const;
 
     // World point -> pixel (origin top-left) for the last rendered size;
     // nothing when the point is behind the camera.
@@ -174,6 +183,15 @@ public:
     const std::map<QString, LineList>& lastLines() const { return lastLines_; }
 
 private:
+    struct PendingBlocks {
+        Material* material;
+        unsigned tex;
+        QFuture<std::vector<Bc1Level>> levels;
+    };
+    std::vector<PendingBlocks> pending_;
+    // Puts the finished block copies on the GPU (their plain copies go).
+    void applyFinishedBlocks();
+
     struct SphereBuffers {
         unsigned vao = 0, vbo = 0, ibo = 0;
         int indexCount = 0;

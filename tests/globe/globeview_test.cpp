@@ -441,6 +441,13 @@ TEST_F(GlobeViewTest, TheStarsLookTheSameFromTheCompressedBackdrop) {
     // Far out, where the star map fills most of the frame around the Earth.
     FlyHome();
     view->Rig().Z = -60;
+    Frame();
+    // The maps are compressed off the GL thread; a frame puts them in place.
+    for (int i = 0; i < 200 && view->Scene().compressionPending(); ++i) {
+        QTest::qWait(20);
+        Frame();
+    }
+    ASSERT_FALSE(view->Scene().compressionPending());
     const QImage compressed = Frame();
     view.reset();
     qputenv("VELMORA_NO_TEXTURE_COMPRESSION", "1");
@@ -473,6 +480,11 @@ TEST_F(GlobeViewTest, TheStarsLookTheSameFromTheCompressedBackdrop) {
     // tenth more light in all.)
     EXPECT_LT(mean, 1.0);
     EXPECT_NEAR(lightCompressed, lightPlain, 0.15 * lightPlain);
+    // And the blocks were really used where the driver takes them.
+    view->makeCurrent();
+    const bool s3tc = view->context()->hasExtension("GL_EXT_texture_compression_s3tc");
+    view->doneCurrent();
+    if (s3tc) EXPECT_GT(mean, 0.0);
 }
 
 TEST_F(GlobeViewTest, AFrameDrawnInBandsIsTheWholeFrame) {
