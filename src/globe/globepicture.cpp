@@ -145,6 +145,13 @@ QImage GlobePicture::Render(const Station_rec& station, QSize size) {
         QOpenGLFramebufferObject fbo(size, ff);
         if (fbo.isValid() && fbo.bind()) {
             d_->scene.render(RigCamera(rig), size.width(), size.height());
+            // The first frame puts the textures on the GPU; once their
+            // compressed copies are made the picture is drawn with them, as
+            // the window's globe shows it.
+            if (d_->scene.compressionPending()) {
+                d_->scene.waitForCompression();
+                d_->scene.render(RigCamera(rig), size.width(), size.height());
+            }
             d_->context->extraFunctions()->glFinish();
             const QImage read = fbo.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
             fbo.release();

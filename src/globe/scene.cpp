@@ -474,6 +474,10 @@ bool Scene::compressionReady() const {
     return std::any_of(pending_.begin(), pending_.end(), [](const PendingBlocks& p) { return p.levels.isFinished(); });
 }
 
+void Scene::waitForCompression() {
+    for (PendingBlocks& p : pending_) p.levels.waitForFinished();
+}
+
 void Scene::applyFinishedBlocks() {
     for (auto it = pending_.begin(); it != pending_.end();) {
         if (!it->levels.isFinished()) {

@@ -171,6 +171,8 @@ public:
     // ready: some are there for the next render.
     bool compressionPending() const { return !pending_.empty(); }
     bool compressionReady() const;
+    // Waits for every pending compression (a picture drawn once, off screen).
+    void waitForCompression();
 
     // World point -> pixel (origin top-left) for the last rendered size;
     // nothing when the point is behind the camera.

@@ -84,6 +84,12 @@ TEST(GlobePicture, DrawsWhatTheGlobeViewShows) {
     view.SetStartupDone(true);
     view.GotoButtonClick();
     QTRY_VERIFY_WITH_TIMEOUT(!view.FlyToRunning(), 5000);
+    // The view as it stands once its textures' compressed copies are in.
+    for (int i = 0; i < 250 && view.Scene().compressionPending(); ++i) {
+        QTest::qWait(20);
+        view.grabFramebuffer();
+    }
+    ASSERT_FALSE(view.Scene().compressionPending());
     const QImage shown = view.grabFramebuffer().convertToFormat(QImage::Format_RGB32);
     ASSERT_EQ(shown.size(), kPictureSize);
 
