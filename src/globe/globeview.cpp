@@ -620,6 +620,11 @@ QOpenGLContext* GlobeView::context() const { return gl_->context.get(); }
 
 unsigned GlobeView::defaultFramebufferObject() const { return gl_->target ? gl_->target->handle() : 0; }
 
+QSize GlobeView::FramePixels() const {
+    const qreal dpr = devicePixelRatioF();
+    return {std::max(1, int(width() * dpr)), std::max(1, int(height() * dpr))};
+}
+
 void GlobeView::RequestFrame() {
     frameDue_ = true;
     update();
@@ -627,7 +632,7 @@ void GlobeView::RequestFrame() {
 
 void GlobeView::DrawFrame() {
     const qreal dpr = devicePixelRatioF();
-    const QSize px(std::max(1, int(width() * dpr)), std::max(1, int(height() * dpr)));
+    const QSize px = FramePixels();
     if (!EnsureGL()) return;
     QOpenGLContext* ctx = gl_->context.get();
     if (!ctx->makeCurrent(gl_->surface.get())) return;
@@ -681,8 +686,7 @@ void GlobeView::DrawFrame() {
 
 void GlobeView::paintEvent(QPaintEvent* e) {
     const qreal dpr = devicePixelRatioF();
-    if (frameDue_ || frame_.size() != QSize(std::max(1, int(width() * dpr)), std::max(1, int(height() * dpr))))
-        DrawFrame();
+    if (frameDue_ || frame_.size() != FramePixels()) DrawFrame();
     QPainter p(this);
     if (frame_.isNull()) {
         p.fillRect(e->rect(), Qt::black);
@@ -717,9 +721,8 @@ scene::Camera GlobeView::CurrentCamera() const { return RigCamera(rig_); }
 
 void GlobeView::paintGL(int bandRows, const std::function<void(int first, int rows)>& bandDone) {
     if (!glReady_) return;
-    const qreal dpr = devicePixelRatioF();
-    scene_.render(CurrentCamera(), std::max(1, int(width() * dpr)), std::max(1, int(height() * dpr)), bandRows,
-                  bandDone);
+    const QSize px = FramePixels();
+    scene_.render(CurrentCamera(), px.width(), px.height(), bandRows, bandDone);
     drawnMarks_ = ClockMarks();
     marksDrawn_ = true;
     ++framesDrawn_;

@@ -249,6 +249,8 @@ private:
     void Ball2Hover(bool inside);
     void LayoutButtons();
     QVector3D ToEarthLocal(const QVector3D& world) const;
+    // The frame's size in device pixels (at least one by one).
+    QSize FramePixels() const;
     // The picture changed: the next paint draws a new frame.
     void RequestFrame();
     // The context and the scene's GL resources, made once; false when the
